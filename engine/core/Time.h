@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+// The world's clocks. Game time is scaled by timeScale; real time is not.
+struct Clock {
+    double time = 0.0;          // game clock at the start of this frame
+    double fixedTime = 0.0;     // game clock of the current physics step
+    double unscaledTime = 0.0;  // real clock at the start of this frame
+    float deltaTime = 0.0f;     // scaled frame duration
+    float unscaledDeltaTime = 0.0f;
+    float fixedDeltaTime = 0.02f;
+    float timeScale = 1.0f;
+    float maximumDeltaTime = 1.0f / 3.0f;  // a frame never advances game time by more
+    int targetFrameRate = -1;              // -1: as fast as the display allows
+    uint64_t frameCount = 0;
+    uint64_t physicsStepCount = 0;
+    bool inPhysicsStep = false;
+    double accumulator = 0.0;
+};
+
+// Static accessors of the current world's clock. Inside a physics step, deltaTime is the
+// physics step duration and time is the step's time.
+namespace Time {
+float deltaTime();
+float fixedDeltaTime();
+void SetFixedDeltaTime(float seconds);
+float unscaledDeltaTime();
+float timeScale();
+void SetTimeScale(float scale);
+float time();
+float fixedTime();
+float unscaledTime();
+// Real time since the world started.
+float realtimeSinceStartup();
+uint64_t frameCount();
+int targetFrameRate();
+void SetTargetFrameRate(int fps);
+bool inPhysicsStep();
+}  // namespace Time
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+// Placement of a scene object in its parent's space, with cached world placement. Every scene
+// object has exactly one, created with it.
+class Transform final : public Component {
+public:
+    Transform() { _receivesLifecycle = false; }
+    Transform(const Transform& o);
+
+    Vec3 localPosition() const { return _localPosition; }
+    Quat localRotation() const { return _localRotation; }
+    Vec3 localScale() const { return _localScale; }
+    Vec3 localEulerAngles() const { return QuatToEuler(_localRotation); }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q);
+    void SetLocalScale(const Vec3& s);
+    void SetLocalEulerAngles(const Vec3& degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+    // World scale, ignoring any shear from rotated, non-uniformly scaled parents.
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+    void SetEulerAngles(const Vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+    void SetPositionAndRotation(const Vec3& p, const Quat& q);
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    const Mat4& localToWorldMatrix() const;
+    Vec3 TransformPoint(const Vec3& p) const;
+    Vec3 InverseTransformPoint(const Vec3& p) const;
+    Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+    Vec3 InverseTransformDirection(const Vec3& d) const;
+    Vec3 TransformVector(const Vec3& v) const;
+    Vec3 InverseTransformVector(const Vec3& v) const;
+
+    void Translate(const Vec3& delta, Space space = Space::Self);
+    void Rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+    void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+    void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+    // Points forward at target, up as close to worldUp as possible.
+    void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+
+    Transform* parent() const { return _parent; }
+    // keepWorld: the world placement stays and the local one is recomputed. Refused (with a log
+    // error) when it would make the object its own ancestor.
+    void SetParent(Transform* parent, bool keepWorld = true);
+    Transform& root();
+    int childCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const;
+    // Path of child names separated by '/', each step among direct children.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+
+    // Grows whenever the world placement changes (also through an ancestor). Readers that mirror
+    // the placement (physics) compare it after reading the placement.
+    uint32_t changeVersion() const { return _version; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    void MarkDirty();
+    void UpdateWorld() const;
+    std::vector<Transform*>& SiblingList();
+
+    Vec3 _localPosition{0.0f};
+    Quat _localRotation = QuatIdentity();
+    Vec3 _localScale{1.0f};
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+
+    mutable Mat4 _world{1.0f};
+    mutable Quat _worldRotation = QuatIdentity();
+    mutable Vec3 _worldScale{1.0f};
+    mutable bool _dirty = true;
+    uint32_t _version = 1;
+};
+
+}  // namespace engine
+
+#include "engine/core/SceneObject.h"
