@@ -32,8 +32,8 @@ public:
 
     // Delivers pending window events to the world: pointers (mouse, touch) in canvas units and
     // the arrow and WASD keys to its Input, focus changes as application pause calls. Escape or
-    // closing the window sends the application quit call (so the game saves) and sets
-    // closeRequested().
+    // closing the window sets closeRequested(); the caller ends the run (and sends the
+    // application quit call, so the game saves).
     void PollEvents(World& world);
     bool closeRequested() const { return _closeRequested; }
 

@@ -1,0 +1,104 @@
+#include "engine/render/SceneDraw.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "engine/motion/LineRenderer.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/view/Rendering.h"
+#include "engine/view/UI.h"
+
+namespace engine {
+namespace {
+
+TextAlign AlignOf(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Left: return TextAlign::Left;
+        case TextAlignment::Right: return TextAlign::Right;
+        default: return TextAlign::Center;
+    }
+}
+
+}  // namespace
+
+void SceneDraw::Collect(World& world, DrawList& out) {
+    out.Clear();
+    if (Camera* cam = Camera::Main(); cam && cam->isActiveAndEnabled()) {
+        const Transform& t = cam->transform();
+        out.hasCamera = true;
+        out.camera.position = t.position();
+        out.camera.rotation = t.rotation();
+        out.camera.fieldOfView = cam->fieldOfView();
+        out.camera.nearClip = cam->nearClip();
+        out.camera.farClip = cam->farClip();
+        out.camera.background = cam->clearColor();
+    }
+    _canvases.clear();
+    for (const Transform* root : world.roots())
+        Visit3D(*root, out);
+    // Stable: equal sort orders keep hierarchy order.
+    std::stable_sort(_canvases.begin(), _canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
+    for (Canvas* canvas : _canvases)
+        VisitUi(canvas->transform(), out);
+}
+
+void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
+            if (canvas->isActiveAndEnabled()) _canvases.push_back(canvas);
+            return;  // a canvas's subtree is laid out in canvas units, not in the world
+        }
+    }
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (!c.enabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
+            if (auto* filter = o.GetComponent<MeshFilter>())
+                out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->color());
+        } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
+            const int count = line->positionCount();
+            if (count < 2) continue;
+            LineDraw d;
+            d.firstPoint = static_cast<uint32_t>(out.linePoints.size());
+            d.pointCount = static_cast<uint32_t>(count);
+            d.width = line->width();
+            d.color = line->color();
+            for (int k = 0; k < count; ++k)
+                out.linePoints.push_back(line->WorldPosition(k));
+            out.lines.push_back(d);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+            for (const Particle& p : ps->particles()) {
+                Color color = p.color;
+                color.a = p.Alpha();
+                out.AddParticle(p.position, p.size, color);
+            }
+        }
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+        Visit3D(*t.GetChild(i), out);
+}
+
+void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (!c.enabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(&c)) {
+            const Rect r = image->VisibleRect();
+            out.AddQuad(r.min, r.max, image->color());
+        } else if (auto* text = dynamic_cast<Text*>(&c)) {
+            const Rect r = text->WorldRect();
+            out.AddText(text->text(), r.min, r.max, text->fontSize() * t.lossyScale().y,
+                        text->color(), AlignOf(text->alignment()));
+        }
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+        VisitUi(*t.GetChild(i), out);
+}
+
+}  // namespace engine

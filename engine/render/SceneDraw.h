@@ -1,0 +1,28 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/render/DrawList.h"
+
+namespace engine {
+
+class World;
+class Canvas;
+class Transform;
+
+// Fills a draw list from a world's view components: the camera (Camera::Main(), placed by its
+// camera brain), every active MeshRenderer with its MeshFilter, line renderers, particles, and
+// the UI of every active Canvas (images, texts) by ascending sort order, in hierarchy order
+// within each. Objects under a canvas are UI only. Keeps its scratch between frames.
+class SceneDraw {
+public:
+    void Collect(World& world, DrawList& out);
+
+private:
+    void Visit3D(const Transform& t, DrawList& out);
+    void VisitUi(const Transform& t, DrawList& out);
+
+    std::vector<Canvas*> _canvases;
+};
+
+}  // namespace engine
