@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -35,17 +36,33 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     int64_t seed = 0;
     app.add_flag("--headless", out.headless, "Run without a window or graphics");
     auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")
-                          ->check(CLI::PositiveNumber)
+                          ->check(CLI::Validator(
+                              [](std::string& v) {
+                                  int64_t n = 0;
+                                  return CLI::detail::lexical_cast(v, n) && n >= 1 &&
+                                                 n <= INT32_MAX
+                                             ? std::string()
+                                             : "needs a whole number of at least 1";
+                              },
+                              ""))
                           ->type_name("N");
-    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after S seconds of game time")
-                           ->check(CLI::PositiveNumber)
-                           ->type_name("S");
+    auto* secondsOpt =
+        app.add_option("--seconds", seconds, "Stop after S seconds of game time")
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    double s = 0.0;
+                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && std::isfinite(s)
+                               ? std::string()
+                               : "needs a number of seconds above 0";
+                },
+                ""))
+            ->type_name("S");
     auto* shotOpt =
         app.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to FILE")
-            ->check(WritableFileCheck, "FILE")
+            ->check(CLI::Validator(WritableFileCheck, ""))
             ->type_name("FILE");
     app.add_option("--save", out.save, "Keep saved progress in FILE instead of the user's save")
-        ->check(WritableFileCheck, "FILE")
+        ->check(CLI::Validator(WritableFileCheck, ""))
         ->type_name("FILE");
     app.add_option("--content", out.content, "Content directory (build list, scenes, assets)")
         ->check(CLI::ExistingDirectory)

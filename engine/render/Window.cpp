@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <string_view>
 #include <thread>
 
 namespace engine {
@@ -28,7 +29,10 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context)
         return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
-    w->_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    // The offscreen driver accepts a swap interval but never waits for a display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool offscreen = driver && std::string_view(driver) == "offscreen";
+    w->_vsync = options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0;
     w->_renderer = Renderer::Create(error);
     if (!w->_renderer) return nullptr;
     w->_nextFrame = std::chrono::steady_clock::now();
@@ -42,6 +46,10 @@ Window::~Window() {
     if (_window) SDL_DestroyWindow(_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
+}
+
+void Window::SetSize(int width, int height) {
+    SDL_SetWindowSize(_window, std::max(width, 1), std::max(height, 1));
 }
 
 void Window::GetDrawableSize(int& width, int& height) const {
@@ -74,7 +82,7 @@ void Window::Present(int targetFrameRate) {
     SDL_GL_SwapWindow(_window);
     using Clock = std::chrono::steady_clock;
     double fps = targetFrameRate > 0 ? targetFrameRate : (_vsync ? 0.0 : 60.0);
-    // Some drivers (offscreen among them) accept vsync and never block; the sleep covers them.
+    // Some drivers accept vsync and never block; a generous cap keeps them from spinning.
     if (fps <= 0.0) fps = 240.0;
     const auto period =
         std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));

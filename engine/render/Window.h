@@ -46,6 +46,7 @@ public:
     // targetFrameRate > 0 paces to it; otherwise vsync paces, or 60 frames a second without it.
     void Present(int targetFrameRate);
 
+    void SetSize(int width, int height);
     void GetDrawableSize(int& width, int& height) const;
     void GetWindowSize(int& width, int& height) const;
     Renderer& renderer() { return *_renderer; }
