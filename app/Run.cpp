@@ -10,8 +10,13 @@
 
 #include "app/Hooks.h"
 #include "engine/core/Core.h"
+#include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/view/Input.h"
 
 namespace rubble {
 namespace {
@@ -54,12 +59,37 @@ int RunGame(const Options& o) {
         std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
         return 1;
     }
+    engine::SetContentRoot(o.content);
+    engine::BuildList buildList;
+    try {
+        buildList = engine::BuildList::Load();
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "rubble: %s\n", e.what());
+        return 1;
+    }
+    if (buildList.scenes.empty()) {
+        std::fprintf(stderr, "rubble: %s: the build list names no scene\n",
+                     engine::ContentFilePath("build.json").c_str());
+        return 1;
+    }
     const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
+    if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    engine::RegisterEngineTypes();
+    if (Hooks().registerTypes) Hooks().registerTypes();
 
     // Declared before the world: the world's render system draws into it until the world goes.
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Random::InitState(seed);
+    engine::Input::Of(world);
+    auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
+                                                         std::move(buildList));
+    try {
+        scenes.LoadSceneNow(0);
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "rubble: %s\n", e.what());
+        return 1;
+    }
 
     engine::RenderSystem* renderer = nullptr;
     if (!o.headless) {

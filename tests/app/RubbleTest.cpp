@@ -23,7 +23,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 // Runs the binary through the shell with `env` settings and arguments.
-RunOutput Run(const std::string& env, const std::string& args) {
+RunOutput RunRubble(const std::string& env, const std::string& args) {
     const std::string errPath = ::testing::TempDir() + "rubble-stderr.txt";
     const std::string cmd =
         "env " + env + " '" + RUBBLE_BINARY + "' " + args + " 2>'" + errPath + "'";
@@ -48,7 +48,7 @@ std::string Content() {
 }
 
 TEST(RubbleTest, HeadlessRunsTheFramesWithoutVideoAndReports) {
-    const RunOutput r = Run(NoVideo, "--headless --frames 30 --seed 7 --report" + Content());
+    const RunOutput r = RunRubble(NoVideo, "--headless --frames 30 --seed 7 --report" + Content());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto report = nlohmann::json::parse(r.out);
     EXPECT_EQ(report["frames"], 30);
@@ -58,7 +58,7 @@ TEST(RubbleTest, HeadlessRunsTheFramesWithoutVideoAndReports) {
 }
 
 TEST(RubbleTest, SecondsCountGameTime) {
-    const RunOutput r = Run(NoVideo, "--headless --seconds 1.5 --report" + Content());
+    const RunOutput r = RunRubble(NoVideo, "--headless --seconds 1.5 --report" + Content());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto report = nlohmann::json::parse(r.out);
     EXPECT_EQ(report["frames"], 90);
@@ -81,7 +81,7 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --speed 2", "--speed"},
     };
     for (const Case& c : cases) {
-        const RunOutput r = Run(NoVideo, c.args);
+        const RunOutput r = RunRubble(NoVideo, c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args;
@@ -92,7 +92,7 @@ TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
     const std::string shot = ::testing::TempDir() + "rubble-shot.png";
     std::filesystem::remove(shot);
     const RunOutput r =
-        Run("SDL_VIDEODRIVER=offscreen", "--frames 5 --screenshot '" + shot + "'" + Content());
+        RunRubble("SDL_VIDEODRIVER=offscreen", "--frames 5 --screenshot '" + shot + "'" + Content());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string png = ReadFile(shot);
     ASSERT_GT(png.size(), 33u);
