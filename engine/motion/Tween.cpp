@@ -75,8 +75,8 @@ void TweenHandle::Kill(bool complete) {
                 c = next;
             }
         } else {
-            const bool needsTarget = r->kind != TweenManager::Kind::Value &&
-                                     r->kind != TweenManager::Kind::Interval;
+            const bool needsTarget =
+                r->kind != TweenManager::Kind::Value && r->kind != TweenManager::Kind::Interval;
             if ((!needsTarget || r->target) && (!r->hasOwner || r->owner)) {
                 if (!r->started) _manager->Begin(*r);
                 _manager->WriteEnd(*r);
@@ -91,12 +91,14 @@ void TweenHandle::Kill(bool complete) {
 
 TweenHandle& TweenHandle::Append(TweenHandle tween) {
     auto* seq = _manager ? _manager->Find(_index, _generation) : nullptr;
-    auto* child = tween._manager == _manager && _manager ? _manager->Find(tween._index, tween._generation)
-                                                         : nullptr;
+    auto* child = tween._manager == _manager && _manager
+                      ? _manager->Find(tween._index, tween._generation)
+                      : nullptr;
     if (!seq || seq->kind != TweenManager::Kind::Sequence || seq->started || !child ||
         child->owned || child->started || tween._index == _index) {
-        Log::Error("Tween sequence: cannot append (not a fresh sequence, or the tween already "
-                   "runs or belongs to one)");
+        Log::Error(
+            "Tween sequence: cannot append (not a fresh sequence, or the tween already "
+            "runs or belongs to one)");
         return *this;
     }
     child->owned = true;
@@ -224,35 +226,35 @@ void TweenManager::Begin(Record& r) {
     r.started = true;
     Transform* t = r.target.Get();
     switch (r.kind) {
-    case Kind::MoveAxis:
-        r.from = Vec3((r.local ? t->localPosition() : t->position())[r.axis]);
-        break;
-    case Kind::Move:
-        r.from = r.local ? t->localPosition() : t->position();
-        break;
-    case Kind::Scale:
-        r.from = t->localScale();
-        break;
-    case Kind::Rotate:
-        r.fromRotation = r.local ? t->localRotation() : t->rotation();
-        break;
-    case Kind::Shake: {
-        r.from = t->localPosition();
-        const float perSecond = static_cast<float>(std::max(r.shake.vibrato, 1));
-        r.segments = std::max(1, static_cast<int>(std::lround(perSecond * r.duration)));
-        r.segment = 0;
-        r.direction = RandomUnit(r.rng);
-        r.offsetFrom = Vec3(0.0f);
-        if (r.segments > 1)
-            NextShakeOffset(r);
-        else
-            r.offsetTo = Vec3(0.0f);
-        break;
-    }
-    case Kind::Value:
-    case Kind::Interval:
-    case Kind::Sequence:
-        break;
+        case Kind::MoveAxis:
+            r.from = Vec3((r.local ? t->localPosition() : t->position())[r.axis]);
+            break;
+        case Kind::Move:
+            r.from = r.local ? t->localPosition() : t->position();
+            break;
+        case Kind::Scale:
+            r.from = t->localScale();
+            break;
+        case Kind::Rotate:
+            r.fromRotation = r.local ? t->localRotation() : t->rotation();
+            break;
+        case Kind::Shake: {
+            r.from = t->localPosition();
+            const float perSecond = static_cast<float>(std::max(r.shake.vibrato, 1));
+            r.segments = std::max(1, static_cast<int>(std::lround(perSecond * r.duration)));
+            r.segment = 0;
+            r.direction = RandomUnit(r.rng);
+            r.offsetFrom = Vec3(0.0f);
+            if (r.segments > 1)
+                NextShakeOffset(r);
+            else
+                r.offsetTo = Vec3(0.0f);
+            break;
+        }
+        case Kind::Value:
+        case Kind::Interval:
+        case Kind::Sequence:
+            break;
     }
 }
 
@@ -279,85 +281,86 @@ void TweenManager::Write(Record& r, float progress) {
     Transform* t = r.target.Get();
     const float e = Evaluate(r.ease, progress);
     switch (r.kind) {
-    case Kind::MoveAxis: {
-        float v = r.from.x + (r.to.x - r.from.x) * e;
-        if (r.snapping) v = std::round(v);
-        Vec3 p = r.local ? t->localPosition() : t->position();
-        p[r.axis] = v;
-        r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
-        break;
-    }
-    case Kind::Move: {
-        Vec3 p = r.from + (r.to - r.from) * e;
-        if (r.snapping) p = Snap(p);
-        r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
-        break;
-    }
-    case Kind::Scale:
-        t->SetLocalScale(r.from + (r.to - r.from) * e);
-        break;
-    case Kind::Rotate: {
-        const Quat q = glm::slerp(r.fromRotation, r.toRotation, e);
-        r.local ? t->SetLocalRotation(q) : t->SetRotation(q);
-        break;
-    }
-    case Kind::Shake: {
-        // Waypoints at even intervals, straight lines between them; no ease.
-        const double segmentLength = static_cast<double>(r.duration) / r.segments;
-        const int reached = std::min(r.segments - 1, static_cast<int>(r.elapsed / segmentLength));
-        while (r.segment < reached) {
-            r.offsetFrom = r.offsetTo;
-            ++r.segment;
-            if (r.segment + 1 >= r.segments)
-                r.offsetTo = Vec3(0.0f);  // the last waypoint is the start
-            else
-                NextShakeOffset(r);
+        case Kind::MoveAxis: {
+            float v = r.from.x + (r.to.x - r.from.x) * e;
+            if (r.snapping) v = std::round(v);
+            Vec3 p = r.local ? t->localPosition() : t->position();
+            p[r.axis] = v;
+            r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
+            break;
         }
-        const float u = static_cast<float>(
-            std::clamp((r.elapsed - r.segment * segmentLength) / segmentLength, 0.0, 1.0));
-        Vec3 p = r.from + r.offsetFrom + (r.offsetTo - r.offsetFrom) * u;
-        if (r.snapping) p = Snap(p);
-        t->SetLocalPosition(p);
-        break;
-    }
-    case Kind::Value:
-        r.setter(r.from.x + (r.to.x - r.from.x) * e);
-        break;
-    case Kind::Interval:
-    case Kind::Sequence:
-        break;
+        case Kind::Move: {
+            Vec3 p = r.from + (r.to - r.from) * e;
+            if (r.snapping) p = Snap(p);
+            r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
+            break;
+        }
+        case Kind::Scale:
+            t->SetLocalScale(r.from + (r.to - r.from) * e);
+            break;
+        case Kind::Rotate: {
+            const Quat q = glm::slerp(r.fromRotation, r.toRotation, e);
+            r.local ? t->SetLocalRotation(q) : t->SetRotation(q);
+            break;
+        }
+        case Kind::Shake: {
+            // Waypoints at even intervals, straight lines between them; no ease.
+            const double segmentLength = static_cast<double>(r.duration) / r.segments;
+            const int reached =
+                std::min(r.segments - 1, static_cast<int>(r.elapsed / segmentLength));
+            while (r.segment < reached) {
+                r.offsetFrom = r.offsetTo;
+                ++r.segment;
+                if (r.segment + 1 >= r.segments)
+                    r.offsetTo = Vec3(0.0f);  // the last waypoint is the start
+                else
+                    NextShakeOffset(r);
+            }
+            const float u = static_cast<float>(
+                std::clamp((r.elapsed - r.segment * segmentLength) / segmentLength, 0.0, 1.0));
+            Vec3 p = r.from + r.offsetFrom + (r.offsetTo - r.offsetFrom) * u;
+            if (r.snapping) p = Snap(p);
+            t->SetLocalPosition(p);
+            break;
+        }
+        case Kind::Value:
+            r.setter(r.from.x + (r.to.x - r.from.x) * e);
+            break;
+        case Kind::Interval:
+        case Kind::Sequence:
+            break;
     }
 }
 
 void TweenManager::WriteEnd(Record& r) {
     Transform* t = r.target.Get();
     switch (r.kind) {
-    case Kind::MoveAxis: {
-        Vec3 p = r.local ? t->localPosition() : t->position();
-        p[r.axis] = r.snapping ? std::round(r.to.x) : r.to.x;
-        r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
-        break;
-    }
-    case Kind::Move: {
-        const Vec3 p = r.snapping ? Snap(r.to) : r.to;
-        r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
-        break;
-    }
-    case Kind::Scale:
-        t->SetLocalScale(r.to);
-        break;
-    case Kind::Rotate:
-        r.local ? t->SetLocalRotation(r.toRotation) : t->SetRotation(r.toRotation);
-        break;
-    case Kind::Shake:
-        t->SetLocalPosition(r.from);  // exactly where it started
-        break;
-    case Kind::Value:
-        r.setter(r.to.x);
-        break;
-    case Kind::Interval:
-    case Kind::Sequence:
-        break;
+        case Kind::MoveAxis: {
+            Vec3 p = r.local ? t->localPosition() : t->position();
+            p[r.axis] = r.snapping ? std::round(r.to.x) : r.to.x;
+            r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
+            break;
+        }
+        case Kind::Move: {
+            const Vec3 p = r.snapping ? Snap(r.to) : r.to;
+            r.local ? t->SetLocalPosition(p) : t->SetPosition(p);
+            break;
+        }
+        case Kind::Scale:
+            t->SetLocalScale(r.to);
+            break;
+        case Kind::Rotate:
+            r.local ? t->SetLocalRotation(r.toRotation) : t->SetRotation(r.toRotation);
+            break;
+        case Kind::Shake:
+            t->SetLocalPosition(r.from);  // exactly where it started
+            break;
+        case Kind::Value:
+            r.setter(r.to.x);
+            break;
+        case Kind::Interval:
+        case Kind::Sequence:
+            break;
     }
 }
 
@@ -484,8 +487,8 @@ void TweenManager::Compact() {
 namespace Tween {
 
 namespace {
-TweenManager::Record& NewRecord(TweenHandle& h, Transform* t, World& world,
-                                TweenManager::Kind kind, float duration) {
+TweenManager::Record& NewRecord(TweenHandle& h, Transform* t, World& world, TweenManager::Kind kind,
+                                float duration) {
     TweenManager& m = TweenManager::Of(world);
     h = m.Create(kind, t, duration);
     return *m.Get(h);
@@ -519,14 +522,30 @@ TweenHandle RotateTo(Transform& t, bool local, const Quat& to, float duration) {
 }
 }  // namespace
 
-TweenHandle MoveX(Transform& t, float to, float d, bool s) { return MoveAxis(t, 0, false, to, d, s); }
-TweenHandle MoveY(Transform& t, float to, float d, bool s) { return MoveAxis(t, 1, false, to, d, s); }
-TweenHandle MoveZ(Transform& t, float to, float d, bool s) { return MoveAxis(t, 2, false, to, d, s); }
-TweenHandle Move(Transform& t, const Vec3& to, float d, bool s) { return MoveAll(t, false, to, d, s); }
-TweenHandle LocalMoveX(Transform& t, float to, float d, bool s) { return MoveAxis(t, 0, true, to, d, s); }
-TweenHandle LocalMoveY(Transform& t, float to, float d, bool s) { return MoveAxis(t, 1, true, to, d, s); }
-TweenHandle LocalMoveZ(Transform& t, float to, float d, bool s) { return MoveAxis(t, 2, true, to, d, s); }
-TweenHandle LocalMove(Transform& t, const Vec3& to, float d, bool s) { return MoveAll(t, true, to, d, s); }
+TweenHandle MoveX(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 0, false, to, d, s);
+}
+TweenHandle MoveY(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 1, false, to, d, s);
+}
+TweenHandle MoveZ(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 2, false, to, d, s);
+}
+TweenHandle Move(Transform& t, const Vec3& to, float d, bool s) {
+    return MoveAll(t, false, to, d, s);
+}
+TweenHandle LocalMoveX(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 0, true, to, d, s);
+}
+TweenHandle LocalMoveY(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 1, true, to, d, s);
+}
+TweenHandle LocalMoveZ(Transform& t, float to, float d, bool s) {
+    return MoveAxis(t, 2, true, to, d, s);
+}
+TweenHandle LocalMove(Transform& t, const Vec3& to, float d, bool s) {
+    return MoveAll(t, true, to, d, s);
+}
 
 TweenHandle Scale(Transform& t, float to, float duration) {
     TweenHandle h;

@@ -34,10 +34,10 @@ public:
     explicit operator bool() const { return IsActive(); }
 
     TweenHandle& SetEase(Ease ease);
-    TweenHandle& SetSnapping(bool snap);    // rounds moved positions to whole units
-    TweenHandle& SetRealTime(bool real);    // unscaled time
+    TweenHandle& SetSnapping(bool snap);  // rounds moved positions to whole units
+    TweenHandle& SetRealTime(bool real);  // unscaled time
     TweenHandle& SetUpdateInPhysics(bool physics);
-    TweenHandle& SetDelay(float seconds);   // before the start value is taken
+    TweenHandle& SetDelay(float seconds);  // before the start value is taken
     // Called once, after the end value is written. Not called when killed without completing
     // or when the target was destroyed.
     TweenHandle& OnComplete(std::function<void()> callback);
@@ -89,16 +89,14 @@ public:
     int Kill(const Transform& target, bool complete = false);
     void KillAll();
 
-    enum class Kind : uint8_t {
-        MoveAxis, Move, Scale, Rotate, Shake, Value, Interval, Sequence
-    };
+    enum class Kind : uint8_t { MoveAxis, Move, Scale, Rotate, Shake, Value, Interval, Sequence };
     static constexpr uint32_t None = UINT32_MAX;
 
     struct Record {
         uint32_t generation = 1;
         bool inUse = false;
-        bool dead = false;       // finished or killed; freed at the next compaction
-        bool owned = false;      // part of a sequence
+        bool dead = false;   // finished or killed; freed at the next compaction
+        bool owned = false;  // part of a sequence
         Kind kind = Kind::Interval;
         bool local = false;
         int axis = -1;

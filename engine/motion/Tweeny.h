@@ -1,5 +1,5 @@
 #pragma once
 
 // The one way into libtweeny: its headers use fixed-width integers without including <cstdint>.
-#include <cstdint>
 #include <tweeny/easing.h>
+#include <cstdint>

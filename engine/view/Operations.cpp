@@ -28,6 +28,10 @@ bool CallOperation(Component& target, std::string_view operation, const ButtonBi
     return g_invoker(target, operation, args);
 }
 
+bool CallOperationQuietly(Component& target, std::string_view operation) {
+    return g_invoker && g_invoker(target, operation, nullptr);
+}
+
 Component* FindBoundComponent(const ButtonBinding& binding) {
     SceneObject* target = binding.target.Get();
     if (!target) return nullptr;

@@ -17,6 +17,8 @@ using OperationInvoker = bool (*)(Component& target, std::string_view operation,
 
 void SetOperationInvoker(OperationInvoker invoker);
 bool CallOperation(Component& target, std::string_view operation, const ButtonBinding* args);
+// As CallOperation without an argument, logging nothing (events offered to every component).
+bool CallOperationQuietly(Component& target, std::string_view operation);
 
 // The component of a binding: on the target object, matched by its type's registered name.
 Component* FindBoundComponent(const ButtonBinding& binding);
