@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/view/Operations.h"
+#include "engine/data/ComponentRegistry.h"
 
 namespace engine {
 
@@ -70,7 +70,8 @@ const AnimatorState* Animator::FindState(int hash) {
     _hashes.resize(_states.size());
     _hashedNames.resize(_states.size());
     for (size_t i = 0; i < _states.size(); ++i) {
-        if (_hashedNames[i] != _states[i].trigger || (_hashes[i] == 0 && !_states[i].trigger.empty())) {
+        if (_hashedNames[i] != _states[i].trigger ||
+            (_hashes[i] == 0 && !_states[i].trigger.empty())) {
             _hashedNames[i] = _states[i].trigger;
             _hashes[i] = StringToHash(_states[i].trigger);
         }
@@ -131,7 +132,7 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
         for (int i = 0; i < object.componentCount() && self; ++i) {
             Component& c = object.GetComponentAt(i);
             if (&c == this || &c == &object.transform()) continue;
-            if (CallOperationQuietly(c, e.operation)) ++handled;
+            if (InvokeOperation(c, e.operation, nullptr)) ++handled;
         }
         if (!self) return false;
         if (handled == 0)

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/ParticleSystem.h"
-#include "engine/view/Operations.h"
 
 using namespace engine;
 
@@ -22,14 +22,6 @@ public:
     }
 };
 
-// Stands in for the component registry: knows the one operation of Item.
-bool InvokeItem(Component& c, std::string_view op, const ButtonBinding*) {
-    auto* item = dynamic_cast<Item*>(&c);
-    if (!item || op != "Disappeared") return false;
-    item->Disappeared();
-    return true;
-}
-
 std::shared_ptr<AnimationClip> ShrinkClip() {
     auto clip = std::make_shared<AnimationClip>();
     clip->scale() = {{0.0f, Vec3(1.0f)}, {0.25f, Vec3(1.2f)}, {0.5f, Vec3(0.0f)}};
@@ -40,7 +32,10 @@ std::shared_ptr<AnimationClip> ShrinkClip() {
 
 class AnimatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetOperationInvoker(&InvokeItem); }
+    void SetUp() override {
+        ComponentRegistry::Instance().Register<Item>("Item").Operation("Disappeared",
+                                                                       &Item::Disappeared);
+    }
     World world;
     SceneObject& object = world.CreateObject("item");
     Item& item = object.AddComponent<Item>();

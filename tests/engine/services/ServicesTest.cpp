@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,8 +26,8 @@ void ReportLevels() {
 }
 
 TEST(AnalyticsTest, OutboxHoldsTheCallsInOrderWithTheirParameters) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("rubble-analytics-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("rubble-analytics-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     Analytics::SetOutboxPath((dir / "analytics.jsonl").string());
     ReportLevels();
@@ -40,7 +40,7 @@ TEST(AnalyticsTest, OutboxHoldsTheCallsInOrderWithTheirParameters) {
 
     ASSERT_EQ(lines.size(), 7u);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"attribution", "Init"},     {"attribution", "Start"}, {"attribution", "SendEvent"},
+        {"attribution", "Init"},     {"attribution", "Start"},  {"attribution", "SendEvent"},
         {"social", "Init"},          {"social", "ActivateApp"}, {"social", "LogAppEvent"},
         {"attribution", "SendEvent"}};
     for (size_t i = 0; i < lines.size(); ++i) {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
-#include "engine/view/Operations.h"
 #include "engine/view/UI.h"
 
 using namespace engine;
@@ -18,26 +18,18 @@ namespace {
 class Menu : public Component {
 public:
     std::vector<std::string> calls;
+    void NextIsland() { calls.push_back("NextIsland"); }
+    void SelectTab(const std::string& tab) { calls.push_back("SelectTab " + tab); }
 };
-
-// Stands in for the component registry: Menu's bindable operations.
-bool InvokeMenu(Component& c, std::string_view op, const ButtonBinding* args) {
-    auto* menu = dynamic_cast<Menu*>(&c);
-    if (!menu) return false;
-    if (op == "NextIsland" && (!args || args->argKind == ButtonBinding::ArgKind::None)) {
-        menu->calls.push_back("NextIsland");
-        return true;
-    }
-    if (op == "SelectTab" && args && args->argKind == ButtonBinding::ArgKind::String) {
-        menu->calls.push_back("SelectTab " + args->stringArg);
-        return true;
-    }
-    return false;
-}
 
 class UITest : public ::testing::Test {
 protected:
-    void SetUp() override { SetOperationInvoker(&InvokeMenu); }
+    void SetUp() override {
+        ComponentRegistry::Instance()
+            .Register<Menu>("Menu")
+            .Operation("NextIsland", &Menu::NextIsland)
+            .Operation("SelectTab", &Menu::SelectTab);
+    }
 
     SceneObject& AddWidgetObject(const char* name, Vec2 position, Transform* parent = nullptr) {
         SceneObject& o = world.CreateObject(name, parent ? parent : &canvas.transform());
@@ -100,8 +92,8 @@ TEST_F(UITest, ImageFillAmountIsClampedAndFillsFromItsOrigin) {
     bar.SetFilled(true);
     const struct {
         float written, read;
-    } cases[] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {1.7f, 1.0f},
-                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    } cases[] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f},
+                 {1.0f, 1.0f},  {1.7f, 1.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const auto& c : cases) {
         bar.SetFillAmount(c.written);
         EXPECT_EQ(bar.fillAmount(), c.read) << c.written;
@@ -144,9 +136,9 @@ TEST_F(JoystickTest, DragGivesAxesInRangeWithADeadZoneAndReleaseCentres) {
         Vec2 at;
         float h, v;
     } drags[] = {
-        {Vec2(540.0f, 700.0f), 0.0f, 1.0f},   // beyond the ring: clamped to length 1
+        {Vec2(540.0f, 700.0f), 0.0f, 1.0f},  // beyond the ring: clamped to length 1
         {Vec2(460.0f, 340.0f), -0.8f, -0.6f},
-        {Vec2(555.0f, 400.0f), 0.0f, 0.0f},   // inside the dead zone
+        {Vec2(555.0f, 400.0f), 0.0f, 0.0f},  // inside the dead zone
     };
     for (const auto& d : drags) {
         Pointer(PointerEvent::Type::Move, d.at);
