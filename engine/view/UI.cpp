@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "engine/view/Operations.h"
+#include "engine/data/ComponentRegistry.h"
 
 namespace engine {
 
@@ -107,7 +107,9 @@ void Button::Press() {
     const size_t count = _onClick.size();
     for (size_t i = 0; i < count && self; ++i) {
         const ButtonBinding binding = _onClick[i];
-        CallBinding(binding);
+        if (!InvokeBinding(binding))
+            Log::Error("Button '{}': cannot call {}.{} on '{}'", name(), binding.componentType,
+                       binding.operation, binding.target ? binding.target->name() : "(none)");
     }
     if (self) OnClickEvent.Raise();
 }

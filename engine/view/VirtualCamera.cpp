@@ -82,7 +82,9 @@ void CameraBrain::LateUpdate() {
         _blendElapsed = 0.0f;
         _active = current;
     } else if (isBlending()) {
-        _blendElapsed = std::min(_blendElapsed + dt, _blendDuration);
+        _blendElapsed += dt;
+        // Frame times summed in floats land a hair short of the blend time.
+        if (_blendElapsed >= _blendDuration - 1e-5f) _blendElapsed = _blendDuration;
     }
     if (!current) return;
 
