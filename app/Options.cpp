@@ -39,8 +39,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                           ->check(CLI::Validator(
                               [](std::string& v) {
                                   int64_t n = 0;
-                                  return CLI::detail::lexical_cast(v, n) && n >= 1 &&
-                                                 n <= INT32_MAX
+                                  return CLI::detail::lexical_cast(v, n) && n >= 1 && n <= INT32_MAX
                                              ? std::string()
                                              : "needs a whole number of at least 1";
                               },

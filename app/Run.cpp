@@ -41,6 +41,8 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
     report["gameTime"] = world.clock().time;
     report["realTime"] = r.realSeconds;
     report["seed"] = seed;
+    if (auto* scenes = world.GetSystem<engine::SceneManager>())
+        report["scene"] = scenes->activeSceneName();
     report["headless"] = o.headless;
     report["autoplay"] = o.autoplay;
     report["stoppedAtFrameCap"] = r.stoppedAtFrameCap;
@@ -99,8 +101,8 @@ int RunGame(const Options& o) {
             std::fprintf(stderr, "rubble: %s\n", error.c_str());
             return 1;
         }
-        renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
-                                                          world, *window);
+        renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
+                                                          *window);
     }
 
     if (o.autoplay) {

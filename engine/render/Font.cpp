@@ -24,10 +24,9 @@ uint32_t NextCodepoint(std::string_view text, size_t& i) {
 
 std::string Font::FindSystemFont() {
     if (const char* env = std::getenv("RUBBLE_FONT"); env && *env) return env;
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                             "/usr/share/fonts/TTF/DejaVuSans.ttf",
-                             "/usr/share/fonts/dejavu/DejaVuSans.ttf",
-                             "/usr/local/share/fonts/DejaVuSans.ttf"}) {
+    for (const char* path :
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf",
+          "/usr/share/fonts/dejavu/DejaVuSans.ttf", "/usr/local/share/fonts/DejaVuSans.ttf"}) {
         if (std::ifstream(path).good()) return path;
     }
     return {};
@@ -63,7 +62,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     for (int c = '!'; c <= '~'; ++c) {
         const stbtt_packedchar& p = packed[c - FirstChar];
         if (p.x1 <= p.x0 || p.xadvance <= 0.0f)
-            return fail("glyph '" + std::string(1, static_cast<char>(c)) + "' missing or not packed");
+            return fail("glyph '" + std::string(1, static_cast<char>(c)) +
+                        "' missing or not packed");
     }
     for (int i = 0; i < CharCount; ++i) {
         const stbtt_packedchar& p = packed[i];

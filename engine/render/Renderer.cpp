@@ -441,8 +441,8 @@ struct Renderer::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    void UiRect(const Vec2& min, const Vec2& max, const Vec2& uvTopLeft,
-                const Vec2& uvBottomRight, const Vec4& color) {
+    void UiRect(const Vec2& min, const Vec2& max, const Vec2& uvTopLeft, const Vec2& uvBottomRight,
+                const Vec4& color) {
         const UiVertex bl{min, {uvTopLeft.x, uvBottomRight.y}, color};
         const UiVertex br{{max.x, min.y}, uvBottomRight, color};
         const UiVertex tr{max, {uvBottomRight.x, uvTopLeft.y}, color};

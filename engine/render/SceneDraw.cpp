@@ -13,9 +13,12 @@ namespace {
 
 TextAlign AlignOf(TextAlignment a) {
     switch (a) {
-        case TextAlignment::Left: return TextAlign::Left;
-        case TextAlignment::Right: return TextAlign::Right;
-        default: return TextAlign::Center;
+        case TextAlignment::Left:
+            return TextAlign::Left;
+        case TextAlignment::Right:
+            return TextAlign::Right;
+        default:
+            return TextAlign::Center;
     }
 }
 

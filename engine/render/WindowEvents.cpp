@@ -10,19 +10,42 @@ namespace {
 
 bool KeyFor(SDL_Keycode code, Key& key) {
     switch (code) {
-        case SDLK_LEFT: key = Key::Left; return true;
-        case SDLK_RIGHT: key = Key::Right; return true;
-        case SDLK_UP: key = Key::Up; return true;
-        case SDLK_DOWN: key = Key::Down; return true;
-        case SDLK_w: key = Key::W; return true;
-        case SDLK_a: key = Key::A; return true;
-        case SDLK_s: key = Key::S; return true;
-        case SDLK_d: key = Key::D; return true;
-        case SDLK_SPACE: key = Key::Space; return true;
+        case SDLK_LEFT:
+            key = Key::Left;
+            return true;
+        case SDLK_RIGHT:
+            key = Key::Right;
+            return true;
+        case SDLK_UP:
+            key = Key::Up;
+            return true;
+        case SDLK_DOWN:
+            key = Key::Down;
+            return true;
+        case SDLK_w:
+            key = Key::W;
+            return true;
+        case SDLK_a:
+            key = Key::A;
+            return true;
+        case SDLK_s:
+            key = Key::S;
+            return true;
+        case SDLK_d:
+            key = Key::D;
+            return true;
+        case SDLK_SPACE:
+            key = Key::Space;
+            return true;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: key = Key::Enter; return true;
-        case SDLK_ESCAPE: key = Key::Escape; return true;
-        default: return false;
+        case SDLK_KP_ENTER:
+            key = Key::Enter;
+            return true;
+        case SDLK_ESCAPE:
+            key = Key::Escape;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -46,7 +69,9 @@ void Window::PollEvents(World& world) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
         switch (ev.type) {
-            case SDL_QUIT: _closeRequested = true; break;
+            case SDL_QUIT:
+                _closeRequested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) _closeRequested = true;
                 // Pause and resume once per change, whatever the driver repeats.
@@ -72,24 +97,24 @@ void Window::PollEvents(World& world) {
                 if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT &&
                     !_mouseDown) {
                     _mouseDown = true;
-                    HandlePointer(world, PointerDown, 0,
-                                  Vec2(static_cast<float>(ev.button.x),
-                                       static_cast<float>(ev.button.y)));
+                    HandlePointer(
+                        world, PointerDown, 0,
+                        Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (ev.motion.which != SDL_TOUCH_MOUSEID && _mouseDown)
-                    HandlePointer(world, PointerMove, 0,
-                                  Vec2(static_cast<float>(ev.motion.x),
-                                       static_cast<float>(ev.motion.y)));
+                    HandlePointer(
+                        world, PointerMove, 0,
+                        Vec2(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT &&
                     _mouseDown) {
                     _mouseDown = false;
-                    HandlePointer(world, PointerUp, 0,
-                                  Vec2(static_cast<float>(ev.button.x),
-                                       static_cast<float>(ev.button.y)));
+                    HandlePointer(
+                        world, PointerUp, 0,
+                        Vec2(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -112,14 +137,15 @@ void Window::PollEvents(World& world) {
                 // Finger positions are normalised to the window.
                 const Vec2 p(ev.tfinger.x * static_cast<float>(w),
                              ev.tfinger.y * static_cast<float>(h));
-                const int type = ev.type == SDL_FINGERDOWN   ? PointerDown
+                const int type = ev.type == SDL_FINGERDOWN ? PointerDown
                                  : ev.type == SDL_FINGERUP ? PointerUp
                                                            : PointerMove;
                 HandlePointer(world, type, slot + 1, p);
                 if (type == PointerUp) _fingerUsed[slot] = false;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }

@@ -36,7 +36,7 @@ TEST(NextCodepointTest, DecodesUtf8AndNeverReadsPastTheEnd) {
     };
     const Case cases[] = {
         {"A", 'A'},
-        {"\xC3\xA9", 0xE9},            // é
+        {"\xC3\xA9", 0xE9},             // é
         {"\xF0\x9F\x98\x80", 0x1F600},  // four bytes
         {"\xC3", 0xFFFD},               // cut short at the end
         {"\xE2\x82", 0xFFFD},

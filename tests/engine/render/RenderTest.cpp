@@ -60,8 +60,8 @@ protected:
         return o;
     }
 
-    Image& AddImage(SceneObject& canvas, const Vec2& position, const Vec2& pivot,
-                    const Vec2& size, const Color& color) {
+    Image& AddImage(SceneObject& canvas, const Vec2& position, const Vec2& pivot, const Vec2& size,
+                    const Color& color) {
         SceneObject& o = world->CreateObject("Image", &canvas.transform());
         o.transform().SetLocalPosition(Vec3(position, 0.0f));
         Image& image = o.AddComponent<Image>();
