@@ -1,13 +1,13 @@
 #include "engine/services/Analytics.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/data/KeyValueStore.h"
 
 namespace engine {
 
@@ -69,14 +69,8 @@ void AnalyticsOutbox::Record(const AnalyticsCall& call) {
 namespace Analytics {
 
 std::string DefaultOutboxPath() {
-    std::filesystem::path dir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        dir = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = std::filesystem::path(home) / ".local" / "share";
-    else
-        dir = ".";
-    return (dir / "rubble" / "analytics.jsonl").string();
+    // Beside the default save, so both follow the same data-directory rules.
+    return (std::filesystem::path(DefaultSavePath()).parent_path() / "analytics.jsonl").string();
 }
 
 void SetBackend(std::unique_ptr<AnalyticsBackend> backend) {

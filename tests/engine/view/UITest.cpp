@@ -190,3 +190,29 @@ TEST_F(JoystickTest, FloatingStickAppearsUnderThePressAndResetHidesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasMappingTest, ReferenceCanvasFitsTheWindowCentredAndMapsBack) {
+    const struct {
+        Vec2 screen;
+        float scale;
+        Vec2 offset;
+    } cases[] = {
+        {Vec2(1080.0f, 1920.0f), 1.0f, Vec2(0.0f)},
+        {Vec2(540.0f, 960.0f), 0.5f, Vec2(0.0f)},
+        {Vec2(1920.0f, 1080.0f), 0.5625f, Vec2(656.25f, 0.0f)},  // landscape: bars at the sides
+        {Vec2(0.0f, 0.0f), 1.0f, Vec2(0.0f)},                    // minimised window: no NaN
+    };
+    for (const auto& c : cases) {
+        const CanvasMapping m = CanvasMapping::ForScreen(c.screen);
+        EXPECT_FLOAT_EQ(m.scale, c.scale);
+        EXPECT_FLOAT_EQ(m.offset.x, c.offset.x);
+        EXPECT_FLOAT_EQ(m.offset.y, c.offset.y);
+        const Vec2 back = m.ToCanvas(m.ToScreen(Vec2(300.0f, 1500.0f)));
+        EXPECT_NEAR(back.x, 300.0f, 1e-3f);
+        EXPECT_NEAR(back.y, 1500.0f, 1e-3f);
+    }
+}
+
+}  // namespace
