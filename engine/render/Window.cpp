@@ -1,11 +1,31 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <string_view>
 #include <thread>
 
 namespace engine {
+namespace {
+
+// Keeps the GL driver mapped until the process ends. Unloading it when the window closes gains
+// nothing, and once it is unmapped, leak checkers no longer see the memory its globals hold and
+// report it as lost.
+void KeepGlDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("_dri.so") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* error) {
     const auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
@@ -28,6 +48,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context)
         return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+    KeepGlDriverLoaded();
     // The offscreen driver accepts a swap interval but never waits for a display.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen = driver && std::string_view(driver) == "offscreen";

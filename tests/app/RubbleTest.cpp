@@ -19,6 +19,12 @@ struct RunOutput {
     std::string out, err;
 };
 
+// A file of this test's own: tests run in parallel processes.
+std::string Scratch(const std::string& name) {
+    return ::testing::TempDir() + "rubble-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -26,7 +32,7 @@ std::string ReadFile(const std::string& path) {
 
 // Runs the binary through the shell with `env` settings and arguments.
 RunOutput RunRubble(const std::string& env, const std::string& args) {
-    const std::string errPath = ::testing::TempDir() + "rubble-stderr.txt";
+    const std::string errPath = Scratch("stderr.txt");
     const std::string cmd =
         "env " + env + " '" + RUBBLE_BINARY + "' " + args + " 2>'" + errPath + "'";
     RunOutput r;
@@ -47,7 +53,7 @@ const std::string NoVideo = "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-su
 
 // Never the user's save.
 std::string Save() {
-    return " --save '" + ::testing::TempDir() + "rubble-test-save.db'";
+    return " --save '" + Scratch("save.db") + "'";
 }
 
 // A small scene of the engine's own components: camera, ground, boxes, a chain, and a UI with a
@@ -69,7 +75,7 @@ TEST(RubbleTest, HeadlessRunsTheFramesWithoutVideoAndReports) {
 }
 
 TEST(RubbleTest, MissingContentIsNamed) {
-    const std::string dir = ::testing::TempDir() + "rubble-empty-content";
+    const std::string dir = Scratch("empty-content");
     std::filesystem::create_directories(dir);
     const RunOutput r = RunRubble(NoVideo, "--headless --frames 1 --content '" + dir + "'");
     EXPECT_EQ(r.exitCode, 1);
@@ -109,7 +115,7 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
 }
 
 TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
-    const std::string shot = ::testing::TempDir() + "rubble-shot.png";
+    const std::string shot = Scratch("shot.png");
     std::filesystem::remove(shot);
     const RunOutput r =
         RunRubble("SDL_VIDEODRIVER=offscreen",

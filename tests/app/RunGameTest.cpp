@@ -111,7 +111,8 @@ TEST_F(RunGameTest, AutoplayStartsOnceTheFirstSceneIsThere) {
 
 TEST_F(RunGameTest, ABrokenSceneStopsTheStartNamingTheFile) {
     std::ofstream(dir + "/build.json") << R"({"scenes": ["scenes/main.json"]})";
-    std::ofstream(dir + "/scenes/main.json") << R"({"objects": [{"components": [{"type": "Nope"}]})";
+    std::ofstream(dir + "/scenes/main.json")
+        << R"({"objects": [{"components": [{"type": "Nope"}]})";
     options.frames = 1;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(rubble::RunGame(options), 1);
