@@ -4,7 +4,9 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldLoader.h"
@@ -57,8 +59,27 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
         throw ContentError(contentPath + ": missing file (looked for '" + file + "')");
     std::ostringstream text;
     text << in.rdbuf();
+    // A key given twice would otherwise keep only its last value without a word.
+    std::vector<std::set<std::string>> keys;
+    std::string duplicate;
+    auto check = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            keys.emplace_back();
+        } else if (event == Event::object_end) {
+            keys.pop_back();
+        } else if (event == Event::key && !keys.empty() && duplicate.empty()) {
+            if (!keys.back().insert(parsed.get<std::string>()).second)
+                duplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
     try {
-        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+        auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str(), check));
+        if (!duplicate.empty())
+            throw ContentError(contentPath + ": the key '" + duplicate +
+                               "' appears twice in one object");
+        return doc;
     } catch (const nlohmann::json::parse_error& e) {
         throw ContentError(contentPath + ": not valid JSON: " + e.what());
     }

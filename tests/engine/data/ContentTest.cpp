@@ -208,6 +208,8 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"dangling parent", R"({"objects": [{"name": "Base", "parent": 5}]})",
          "object 'Base': dangling reference: \"parent\" names no object with id '5'"},
         {"not JSON", R"({"objects": [)", "scenes/bad.json: not valid JSON"},
+        {"a key given twice", R"({"objects": [{"name": "Base", "layer": 1, "layer": 2}]})",
+         "scenes/bad.json: the key 'layer' appears twice in one object"},
         {"path out of the content folder",
          crate + R"({"type": "Sampler", "fields": {"_params": "../secret.json"}}]}]}]})",
          "field '_params': content path '../secret.json' leaves the content folder"},
