@@ -102,7 +102,22 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
                                           bool (*isA)(const Asset&),
                                           const std::string& referencedFrom) {
     std::string key = fs::path(path).lexically_normal().string();
-    if (auto it = _assets.find(key); it != _assets.end()) return it->second;
+    const ComponentRegistry& registry = ComponentRegistry::Instance();
+    // An asset of another type than asked for is an error of the asking side.
+    auto checked = [&](std::shared_ptr<Asset> a) {
+        if (!isA || isA(*a)) return a;
+        auto nameOf = [&](const std::type_info& t) {
+            const AssetTypeEntry* e = registry.FindAssetType(t);
+            return e ? e->name : DemangledName(t);
+        };
+        std::string held = nameOf(typeid(*a));
+        std::string wanted = expected ? nameOf(*expected) : std::string("another type");
+        if (referencedFrom.empty())
+            throw ContentError(key + ": wrong kind: the file holds " + held + ", not " + wanted);
+        throw ContentError(referencedFrom + ": wrong kind: '" + key + "' holds " + held +
+                           ", the field takes " + wanted);
+    };
+    if (auto it = _assets.find(key); it != _assets.end()) return checked(it->second);
 
     detail::ContentContext context{key, "", "", referencedFrom};
     if (_loading.count(key)) context.Fail("", "the asset refers back to itself");
@@ -119,7 +134,6 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
         if (k != "type" && k != "fields")
             context.Fail("", "unknown key '" + k + "' (an asset file has type and fields)");
 
-    const ComponentRegistry& registry = ComponentRegistry::Instance();
     const AssetTypeEntry* type = nullptr;
     if (auto t = doc->find("type"); t != doc->end()) {
         if (!t->is_string()) context.Fail("", "wrong kind: \"type\" is a registered asset name");
@@ -136,8 +150,7 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
     context.owner = "asset '" + type->name + "'";
     if (!type->make) context.Fail("", "the type cannot be made from content");
 
-    std::shared_ptr<Asset> asset = type->make();
-    if (isA && !isA(*asset)) return asset;  // the caller names the mismatch in its own context
+    std::shared_ptr<Asset> asset = checked(type->make());
     asset->_assetPath = key;
     static const nlohmann::json noFields = nlohmann::json::object();
     auto fields = doc->find("fields");

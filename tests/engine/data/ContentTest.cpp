@@ -145,6 +145,8 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
     write("assets/bad.json", R"({"type": "Tuning", "fields": {"Speeed": 2}})");
     write("assets/other.json", R"({"type": "OtherTuning", "fields": {}})");
     write("prefabs/one.json", R"({"objects": [{"name": "One"}, {"name": "Two"}]})");
+    write("prefabs/broken.json",
+          R"({"objects": [{"name": "Bad", "components": [{"type": "Nope"}]}]})");
 
     const std::string crate =
         R"({"objects": [{"name": "Base", "children": [{"name": "Crate", "components": [)";
@@ -195,6 +197,11 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"prefab with two roots", R"({"objects": [{"prefab": "prefabs/one.json"}]})",
          "prefabs/one.json: a prefab file holds exactly one root object, found 2 (referenced "
          "from scenes/bad.json: object 'one')"},
+        {"broken prefab template",
+         crate +
+             R"({"type": "Sampler", "fields": {"_target": {"prefab": "prefabs/broken.json"}}}]}]}]})",
+         "prefabs/broken.json: object 'Bad': component 'Nope': unknown component type (referenced "
+         "from scenes/bad.json: object 'Base/Crate': component 'Sampler': field '_target')"},
         {"unknown operation",
          R"({"objects": [{"id": 1, "name": "Base", "components": [{"type": "Hatch"}, {"type": "Sampler", "fields": {"_button": {"object": 1, "component": "Hatch", "operation": "Close"}}}]}]})",
          "field '_button': Hatch has no bindable operation 'Close'"},
@@ -227,6 +234,14 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         // Nothing of a failed load wakes.
         world.RunFrames(1);
         EXPECT_EQ(world.FindObjectOfType<Sampler>(true), nullptr) << c.what;
+    }
+    // Code asking for an asset of another type is refused the same way.
+    try {
+        AssetLibrary::Instance().Load<Tuning>("assets/other.json");
+        ADD_FAILURE() << "loaded an OtherTuning as a Tuning";
+    } catch (const ContentError& e) {
+        EXPECT_STREQ(e.what(),
+                     "assets/other.json: wrong kind: the file holds OtherTuning, not Tuning");
     }
     fs::remove_all(root);
 }
