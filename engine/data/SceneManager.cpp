@@ -64,13 +64,16 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(int build
     _pendingIndex = -1;
     _async = op;
     std::string path = _buildList.scenes[buildIndex].file;
+    if (_reader.joinable()) _reader.join();
     // Reading and parsing only: the thread touches no world.
     _reader = std::thread([op, path] {
         try {
             SceneSource src = SceneSource::Read(
                 path,
                 [&op](int read, int known) {
-                    op->_progress = 0.5f * static_cast<float>(read) / static_cast<float>(known);
+                    // Files found later add to the total; the bar never moves back.
+                    float p = 0.5f * static_cast<float>(read) / static_cast<float>(known);
+                    if (p > op->_progress) op->_progress = p;
                 },
                 &op->_cancel);
             std::lock_guard lock(op->_mutex);
