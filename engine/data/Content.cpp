@@ -4,7 +4,9 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldLoader.h"
@@ -57,8 +59,27 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
         throw ContentError(contentPath + ": missing file (looked for '" + file + "')");
     std::ostringstream text;
     text << in.rdbuf();
+    // A key given twice would otherwise keep only its last value without a word.
+    std::vector<std::set<std::string>> keys;
+    std::string duplicate;
+    auto check = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            keys.emplace_back();
+        } else if (event == Event::object_end) {
+            keys.pop_back();
+        } else if (event == Event::key && !keys.empty() && duplicate.empty()) {
+            if (!keys.back().insert(parsed.get<std::string>()).second)
+                duplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
     try {
-        return std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str()));
+        auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str(), check));
+        if (!duplicate.empty())
+            throw ContentError(contentPath + ": the key '" + duplicate +
+                               "' appears twice in one object");
+        return doc;
     } catch (const nlohmann::json::parse_error& e) {
         throw ContentError(contentPath + ": not valid JSON: " + e.what());
     }
@@ -81,7 +102,22 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
                                           bool (*isA)(const Asset&),
                                           const std::string& referencedFrom) {
     std::string key = fs::path(path).lexically_normal().string();
-    if (auto it = _assets.find(key); it != _assets.end()) return it->second;
+    const ComponentRegistry& registry = ComponentRegistry::Instance();
+    // An asset of another type than asked for is an error of the asking side.
+    auto checked = [&](std::shared_ptr<Asset> a) {
+        if (!isA || isA(*a)) return a;
+        auto nameOf = [&](const std::type_info& t) {
+            const AssetTypeEntry* e = registry.FindAssetType(t);
+            return e ? e->name : DemangledName(t);
+        };
+        std::string held = nameOf(typeid(*a));
+        std::string wanted = expected ? nameOf(*expected) : std::string("another type");
+        if (referencedFrom.empty())
+            throw ContentError(key + ": wrong kind: the file holds " + held + ", not " + wanted);
+        throw ContentError(referencedFrom + ": wrong kind: '" + key + "' holds " + held +
+                           ", the field takes " + wanted);
+    };
+    if (auto it = _assets.find(key); it != _assets.end()) return checked(it->second);
 
     detail::ContentContext context{key, "", "", referencedFrom};
     if (_loading.count(key)) context.Fail("", "the asset refers back to itself");
@@ -98,7 +134,6 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
         if (k != "type" && k != "fields")
             context.Fail("", "unknown key '" + k + "' (an asset file has type and fields)");
 
-    const ComponentRegistry& registry = ComponentRegistry::Instance();
     const AssetTypeEntry* type = nullptr;
     if (auto t = doc->find("type"); t != doc->end()) {
         if (!t->is_string()) context.Fail("", "wrong kind: \"type\" is a registered asset name");
@@ -115,8 +150,7 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
     context.owner = "asset '" + type->name + "'";
     if (!type->make) context.Fail("", "the type cannot be made from content");
 
-    std::shared_ptr<Asset> asset = type->make();
-    if (isA && !isA(*asset)) return asset;  // the caller names the mismatch in its own context
+    std::shared_ptr<Asset> asset = checked(type->make());
     asset->_assetPath = key;
     static const nlohmann::json noFields = nlohmann::json::object();
     auto fields = doc->find("fields");

@@ -218,11 +218,7 @@ public:
             std::string where = _context.Describe(Path(name));
             if (std::string p = ContentPathProblem(path); !p.empty()) Fail(name, p);
             if (!ContentFileExists(path)) Fail(name, "missing file '" + path + "'");
-            std::shared_ptr<Asset> a = AssetLibrary::Instance().Load(path, &type, isA, where);
-            if (isA && !isA(*a))
-                Fail(name, "wrong kind: '" + path + "' holds " + TypeName(typeid(*a)) +
-                               ", the field takes " + TypeName(type));
-            v = std::move(a);
+            v = AssetLibrary::Instance().Load(path, &type, isA, where);
         }
     }
     void Button(std::string_view name, ButtonBinding& v) override {
@@ -375,7 +371,14 @@ private:
         if (j.is_null()) return nullptr;
         if (!_resolver) Fail(name, "an asset cannot refer to scene objects");
         std::string problem;
-        SceneObject* o = _resolver->Resolve(j, problem);
+        SceneObject* o = nullptr;
+        try {
+            o = _resolver->Resolve(j, problem);
+        } catch (const ContentError& e) {
+            // A prefab template that failed to build: say where it was referenced from.
+            throw ContentError(std::string(e.what()) + " (referenced from " +
+                               _context.Describe(Path(name)) + ")");
+        }
         if (!o) Fail(name, problem);
         return o;
     }

@@ -64,13 +64,16 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(int build
     _pendingIndex = -1;
     _async = op;
     std::string path = _buildList.scenes[buildIndex].file;
+    if (_reader.joinable()) _reader.join();
     // Reading and parsing only: the thread touches no world.
     _reader = std::thread([op, path] {
         try {
             SceneSource src = SceneSource::Read(
                 path,
                 [&op](int read, int known) {
-                    op->_progress = 0.5f * static_cast<float>(read) / static_cast<float>(known);
+                    // Files found later add to the total; the bar never moves back.
+                    float p = 0.5f * static_cast<float>(read) / static_cast<float>(known);
+                    if (p > op->_progress) op->_progress = p;
                 },
                 &op->_cancel);
             std::lock_guard lock(op->_mutex);
@@ -127,76 +130,68 @@ void SceneManager::LoadSceneNow(int buildIndex) {
     if (!CheckIndex(buildIndex)) throw ContentError(_lastError);
     CancelAsync("replaced by a later scene load");
     _pendingIndex = -1;
-    const std::string& file = _buildList.scenes[buildIndex].file;
+    const std::string file = _buildList.scenes[buildIndex].file;
     int handle = _nextHandle++;
     int previousHandle = _world.activeSceneHandle();
-    SceneObject& staging = detail::CreateStaging(_world, "Loading " + file);
+    ObjPtr<SceneObject> staging = &detail::CreateStaging(_world, "Loading " + file);
+    std::unique_ptr<SceneBuilder> builder;
     try {
         _world.SetActiveSceneHandle(handle);
-        SceneBuilder builder(_world, SceneSource::Read(file), staging.transform());
-        builder.Finish();
-        Replace(builder, buildIndex, handle);
-        _world.Destroy(staging);
-    } catch (...) {
+        builder =
+            std::make_unique<SceneBuilder>(_world, SceneSource::Read(file), staging->transform());
+        builder->Finish();
+    } catch (const ContentError&) {
         _world.SetActiveSceneHandle(previousHandle);
-        _world.Destroy(staging);
+        _world.Destroy(*staging);
         throw;
     }
+    // Outside the try: what the new scene's creation steps throw is theirs, not the content's.
+    Replace(*builder, buildIndex, handle);
+    if (staging) _world.Destroy(*staging);
 }
 
 void SceneManager::StepAsync() {
-    SceneLoadOperation& op = *_async;
-    if (!op._readDone) return;
+    if (!_async->_readDone) return;
     if (_reader.joinable()) _reader.join();
-    auto fail = [&](const std::string& message) {
-        Report(message);
-        _asyncBuilder.reset();
-        if (_asyncStaging) _world.Destroy(*_asyncStaging);
-        _asyncStaging.Reset();
-        {
-            std::lock_guard lock(op._mutex);
-            op._error = message;
-        }
-        op._failed = true;
-        op._done = true;
-        _async.reset();
-    };
     int previousHandle = _world.activeSceneHandle();
+    bool built = false;
     try {
         if (!_asyncBuilder) {
             std::optional<SceneSource> src;
             {
-                std::lock_guard lock(op._mutex);
-                if (!op._error.empty()) throw ContentError(op._error);
-                src = std::move(op._source);
+                std::lock_guard lock(_async->_mutex);
+                if (!_async->_error.empty()) throw ContentError(_async->_error);
+                src = std::move(_async->_source);
             }
             _asyncHandle = _nextHandle++;
-            SceneObject& staging =
-                detail::CreateStaging(_world, "Loading " + _buildList.scenes[op._buildIndex].file);
+            SceneObject& staging = detail::CreateStaging(
+                _world, "Loading " + _buildList.scenes[_async->_buildIndex].file);
             _asyncStaging = &staging;
             _asyncBuilder =
                 std::make_unique<SceneBuilder>(_world, std::move(*src), staging.transform());
         }
         // Objects made while staging belong to the new scene; the rest of the frame to the old.
         _world.SetActiveSceneHandle(_asyncHandle);
-        bool built = _asyncBuilder->Step(_objectsPerFrame);
-        op._progress = 0.5f + 0.4f * _asyncBuilder->fraction();
-        if (built) {
-            _asyncBuilder->Finish();
-            Replace(*_asyncBuilder, op._buildIndex, _asyncHandle);
-            _world.Destroy(*_asyncStaging);
-            _asyncStaging.Reset();
-            _asyncBuilder.reset();
-            op._progress = 1.0f;
-            op._done = true;
-            _async.reset();
-            return;
-        }
+        built = _asyncBuilder->Step(_objectsPerFrame);
+        _async->_progress = 0.5f + 0.4f * _asyncBuilder->fraction();
+        if (built) _asyncBuilder->Finish();
         _world.SetActiveSceneHandle(previousHandle);
-    } catch (const std::exception& e) {
+    } catch (const ContentError& e) {
         _world.SetActiveSceneHandle(previousHandle);
-        fail(e.what());
+        Report(e.what());
+        CancelAsync(e.what());
+        return;
     }
+    if (!built) return;
+    // Taken out of the members first: the new scene's creation steps may start the next load.
+    std::unique_ptr<SceneBuilder> builder = std::move(_asyncBuilder);
+    ObjPtr<SceneObject> staging = _asyncStaging;
+    _asyncStaging.Reset();
+    std::shared_ptr<SceneLoadOperation> op = std::move(_async);
+    op->_progress = 1.0f;
+    Replace(*builder, op->_buildIndex, _asyncHandle);
+    if (staging) _world.Destroy(*staging);
+    op->_done = true;
 }
 
 void SceneManager::EndOfFrame() {
@@ -205,7 +200,7 @@ void SceneManager::EndOfFrame() {
         _pendingIndex = -1;
         try {
             LoadSceneNow(index);
-        } catch (const std::exception& e) {
+        } catch (const ContentError& e) {
             Report(e.what());
         }
         return;

@@ -145,6 +145,8 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
     write("assets/bad.json", R"({"type": "Tuning", "fields": {"Speeed": 2}})");
     write("assets/other.json", R"({"type": "OtherTuning", "fields": {}})");
     write("prefabs/one.json", R"({"objects": [{"name": "One"}, {"name": "Two"}]})");
+    write("prefabs/broken.json",
+          R"({"objects": [{"name": "Bad", "components": [{"type": "Nope"}]}]})");
 
     const std::string crate =
         R"({"objects": [{"name": "Base", "children": [{"name": "Crate", "components": [)";
@@ -195,6 +197,11 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"prefab with two roots", R"({"objects": [{"prefab": "prefabs/one.json"}]})",
          "prefabs/one.json: a prefab file holds exactly one root object, found 2 (referenced "
          "from scenes/bad.json: object 'one')"},
+        {"broken prefab template",
+         crate +
+             R"({"type": "Sampler", "fields": {"_target": {"prefab": "prefabs/broken.json"}}}]}]}]})",
+         "prefabs/broken.json: object 'Bad': component 'Nope': unknown component type (referenced "
+         "from scenes/bad.json: object 'Base/Crate': component 'Sampler': field '_target')"},
         {"unknown operation",
          R"({"objects": [{"id": 1, "name": "Base", "components": [{"type": "Hatch"}, {"type": "Sampler", "fields": {"_button": {"object": 1, "component": "Hatch", "operation": "Close"}}}]}]})",
          "field '_button': Hatch has no bindable operation 'Close'"},
@@ -208,6 +215,8 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"dangling parent", R"({"objects": [{"name": "Base", "parent": 5}]})",
          "object 'Base': dangling reference: \"parent\" names no object with id '5'"},
         {"not JSON", R"({"objects": [)", "scenes/bad.json: not valid JSON"},
+        {"a key given twice", R"({"objects": [{"name": "Base", "layer": 1, "layer": 2}]})",
+         "scenes/bad.json: the key 'layer' appears twice in one object"},
         {"path out of the content folder",
          crate + R"({"type": "Sampler", "fields": {"_params": "../secret.json"}}]}]}]})",
          "field '_params': content path '../secret.json' leaves the content folder"},
@@ -225,6 +234,14 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         // Nothing of a failed load wakes.
         world.RunFrames(1);
         EXPECT_EQ(world.FindObjectOfType<Sampler>(true), nullptr) << c.what;
+    }
+    // Code asking for an asset of another type is refused the same way.
+    try {
+        AssetLibrary::Instance().Load<Tuning>("assets/other.json");
+        ADD_FAILURE() << "loaded an OtherTuning as a Tuning";
+    } catch (const ContentError& e) {
+        EXPECT_STREQ(e.what(),
+                     "assets/other.json: wrong kind: the file holds OtherTuning, not Tuning");
     }
     fs::remove_all(root);
 }
