@@ -37,13 +37,17 @@ void DrawList::AddParticle(const Vec3& position, float size, const Color& color)
     particles.push_back({position, size, color});
 }
 
-void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color) {
+void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color, UiShape shape,
+                       const Vec2& shapeMin, const Vec2& shapeMax) {
     if (max.x <= min.x || max.y <= min.y || color.a <= 0.0f) return;
     UiDraw d;
     d.kind = UiDraw::Kind::Quad;
     d.min = min;
     d.max = max;
     d.color = color;
+    d.shape = shape;
+    d.shapeMin = shapeMin;
+    d.shapeMax = shapeMax;
     ui.push_back(d);
 }
 

@@ -27,8 +27,8 @@ struct DrawCamera {
 struct DirectionalLight {
     Vec3 direction = glm::normalize(Vec3(-0.35f, -0.8f, 0.5f));  // the way the light travels
     Color color{1.0f, 0.97f, 0.92f, 1.0f};
-    float intensity = 0.75f;
-    Color ambient{0.42f, 0.44f, 0.48f, 1.0f};
+    float intensity = 0.6f;
+    Color ambient{0.5f, 0.52f, 0.56f, 1.0f};
 };
 
 struct MeshDraw {
@@ -55,12 +55,20 @@ struct ParticleDraw {
 
 enum class TextAlign { Left, Center, Right };
 
+// What a UI quad shows in its rectangle: all of it, or a disc or ring inscribed in it.
+enum class UiShape { Rect, Disc, Ring };
+
 // One UI element in canvas units, drawn in list order (later on top).
 struct UiDraw {
     enum class Kind { Quad, Text } kind = Kind::Quad;
     Vec2 min{0.0f};  // Quad: rectangle corners; Text: the layout box
     Vec2 max{0.0f};
     Color color;
+    // Quad only: the shape, and the part of it that shows (0..1 across the shape's full
+    // rectangle; a filled image shows part of its width).
+    UiShape shape = UiShape::Rect;
+    Vec2 shapeMin{0.0f};
+    Vec2 shapeMax{1.0f};
     // Text only: a range of DrawList::textChars, laid out in the box, centred vertically.
     uint32_t firstChar = 0;
     uint32_t charCount = 0;
@@ -87,7 +95,9 @@ struct DrawList {
     void AddLine(const Vec3* points, size_t count, float width, const Color& color,
                  bool loop = false);
     void AddParticle(const Vec3& position, float size, const Color& color);
-    void AddQuad(const Vec2& min, const Vec2& max, const Color& color);
+    void AddQuad(const Vec2& min, const Vec2& max, const Color& color,
+                 UiShape shape = UiShape::Rect, const Vec2& shapeMin = Vec2(0.0f),
+                 const Vec2& shapeMax = Vec2(1.0f));
     void AddText(std::string_view text, const Vec2& min, const Vec2& max, float fontSize,
                  const Color& color, TextAlign align = TextAlign::Center);
     std::string_view TextOf(const UiDraw& d) const {

@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -48,11 +50,8 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
 
     auto font = std::unique_ptr<Font>(new Font());
     font->_atlas.assign(static_cast<size_t>(AtlasWidth) * AtlasHeight, 0);
-    // The glyphs get all but the last rows; the white block lives below them.
-    constexpr int whiteRows = 8;
     stbtt_pack_context pack;
-    if (!stbtt_PackBegin(&pack, font->_atlas.data(), AtlasWidth, AtlasHeight - whiteRows,
-                         AtlasWidth, 2, nullptr))
+    if (!stbtt_PackBegin(&pack, font->_atlas.data(), AtlasWidth, GlyphRows, AtlasWidth, 2, nullptr))
         return fail("atlas could not be set up");
     stbtt_PackSetSkipMissingCodepoints(&pack, 1);
     std::array<stbtt_packedchar, CharCount> packed{};
@@ -69,10 +68,7 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
         const stbtt_packedchar& p = packed[i];
         font->_glyphs[i] = {p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xadvance, p.xoff2, p.yoff2};
     }
-    for (int y = AtlasHeight - whiteRows + 2; y < AtlasHeight - 2; ++y)
-        for (int x = 2; x < 6; ++x)
-            font->_atlas[static_cast<size_t>(y) * AtlasWidth + x] = 255;
-    font->_whiteUv = {4.0f / AtlasWidth, (AtlasHeight - whiteRows / 2.0f) / AtlasHeight};
+    font->BakeShapes();
 
     int ascent = 0, descent = 0, lineGap = 0;
     stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
@@ -81,6 +77,41 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string* error) {
     font->_descent = static_cast<float>(descent) * scale;
     font->_lineGap = static_cast<float>(lineGap) * scale;
     return font;
+}
+
+// Shapes sit side by side below the glyphs, a shape's width apart so that mipmaps do not blend
+// them: disc, ring, then the white block.
+void Font::BakeShapes() {
+    const float centre = 0.5f * ShapeSize, outer = centre - 2.0f, inner = outer * 0.78f;
+    for (int y = 0; y < ShapeSize; ++y) {
+        for (int x = 0; x < ShapeSize; ++x) {
+            const float d = std::hypot(x + 0.5f - centre, y + 0.5f - centre);
+            const float disc = std::clamp(outer - d + 0.5f, 0.0f, 1.0f);
+            const float ring = disc * std::clamp(d - inner + 0.5f, 0.0f, 1.0f);
+            uint8_t* row = &_atlas[static_cast<size_t>(ShapeTop + y) * AtlasWidth];
+            row[x] = static_cast<uint8_t>(std::lround(disc * 255.0f));
+            row[2 * ShapeSize + x] = static_cast<uint8_t>(std::lround(ring * 255.0f));
+        }
+    }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            _atlas[static_cast<size_t>(ShapeTop + y) * AtlasWidth + 4 * ShapeSize + x] = 255;
+}
+
+Font::UvRect Font::ShapeUv(UiShape shape) const {
+    const auto px = [](float x, float y) {
+        return Vec2(x / AtlasWidth, (ShapeTop + y) / static_cast<float>(AtlasHeight));
+    };
+    switch (shape) {
+        case UiShape::Disc:
+            return {px(0, 0), px(ShapeSize, ShapeSize)};
+        case UiShape::Ring:
+            return {px(2 * ShapeSize, 0), px(3 * ShapeSize, ShapeSize)};
+        default: {
+            const Vec2 white = px(4 * ShapeSize + 4, 4);
+            return {white, white};
+        }
+    }
 }
 
 const Font::Glyph& Font::GlyphFor(uint32_t codepoint) const {

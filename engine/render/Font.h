@@ -12,8 +12,9 @@
 
 namespace engine {
 
-// A TrueType font baked once into a one-channel atlas (Latin-1), with a small white block in the
-// atlas so that untextured UI quads share the text's texture and draw call.
+// A TrueType font baked once into a one-channel atlas (Latin-1), with a white block and the
+// built-in shapes (disc, ring) below the glyphs, so that every UI quad shares the text's
+// texture and draw call.
 class Font {
 public:
     // The first system font found: $RUBBLE_FONT, then DejaVu Sans (fonts-dejavu-core) in the
@@ -30,8 +31,11 @@ public:
     int atlasWidth() const { return AtlasWidth; }
     int atlasHeight() const { return AtlasHeight; }
     const std::vector<uint8_t>& atlas() const { return _atlas; }
-    // The centre of the white block, in atlas coordinates.
-    Vec2 whiteUv() const { return _whiteUv; }
+    struct UvRect {
+        Vec2 min, max;  // atlas coordinates, v down
+    };
+    // Where a shape lies in the atlas; a plain rectangle samples the centre of the white block.
+    UvRect ShapeUv(UiShape shape) const;
 
     // Width of the widest line at this line height (canvas units).
     float Measure(std::string_view utf8, float fontSize) const;
@@ -42,7 +46,10 @@ public:
 
 private:
     static constexpr int AtlasWidth = 1024;
-    static constexpr int AtlasHeight = 1024;
+    static constexpr int AtlasHeight = 512;
+    static constexpr int GlyphRows = 376;  // the glyphs' share; Latin-1 at 64 px needs ~250
+    static constexpr int ShapeTop = 384;
+    static constexpr int ShapeSize = 128;
     static constexpr int FirstChar = 32;
     static constexpr int CharCount = 256 - FirstChar;
     static constexpr float BakeSize = 64.0f;  // pixel height the atlas is baked at
@@ -52,6 +59,7 @@ private:
         float xoff, yoff, xadvance, xoff2, yoff2;
     };
 
+    void BakeShapes();
     float LineWidth(std::string_view line, float scale) const;
     const Glyph& GlyphFor(uint32_t codepoint) const;
 
@@ -60,7 +68,6 @@ private:
     float _ascent = 0.0f;  // at BakeSize, pixels
     float _descent = 0.0f;
     float _lineGap = 0.0f;
-    Vec2 _whiteUv{0.0f};
 };
 
 // Decodes one UTF-8 sequence at text[i], advancing i; malformed bytes give U+FFFD.

@@ -452,11 +452,17 @@ struct Renderer::Impl {
 
     void DrawUi(const DrawList& list) {
         uiVertices.clear();
-        const Vec2 white = font->whiteUv();
         for (const UiDraw& d : list.ui) {
             const Vec4 color = ToVec4(d.color);
             if (d.kind == UiDraw::Kind::Quad) {
-                UiRect(d.min, d.max, white, white, color);
+                // The shape's visible part: u across, v down the atlas while canvas y is up.
+                const Font::UvRect r = font->ShapeUv(d.shape);
+                const Vec2 size = r.max - r.min;
+                const Vec2 topLeft(r.min.x + d.shapeMin.x * size.x,
+                                   r.min.y + (1.0f - d.shapeMax.y) * size.y);
+                const Vec2 bottomRight(r.min.x + d.shapeMax.x * size.x,
+                                       r.min.y + (1.0f - d.shapeMin.y) * size.y);
+                UiRect(d.min, d.max, topLeft, bottomRight, color);
                 continue;
             }
             if (d.firstChar + d.charCount > list.textChars.size()) continue;

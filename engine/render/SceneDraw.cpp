@@ -22,6 +22,14 @@ TextAlign AlignOf(TextAlignment a) {
     }
 }
 
+// Images name their look in content; the renderer draws these two itself. Any other name shows
+// the image's plain rectangle in its colour.
+UiShape ShapeOf(const std::string& texture) {
+    if (texture == "Circle") return UiShape::Disc;
+    if (texture == "Ring") return UiShape::Ring;
+    return UiShape::Rect;
+}
+
 }  // namespace
 
 void SceneDraw::Collect(World& world, DrawList& out) {
@@ -92,8 +100,16 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
         Component& c = o.GetComponentAt(i);
         if (!c.enabled()) continue;
         if (auto* image = dynamic_cast<Image*>(&c)) {
+            const Rect whole = image->WorldRect();
             const Rect r = image->VisibleRect();
-            out.AddQuad(r.min, r.max, image->color());
+            const UiShape shape = ShapeOf(image->texture());
+            if (shape == UiShape::Rect) {
+                out.AddQuad(r.min, r.max, image->color());
+                continue;
+            }
+            const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
+            out.AddQuad(r.min, r.max, image->color(), shape, (r.min - whole.min) / size,
+                        (r.max - whole.min) / size);
         } else if (auto* text = dynamic_cast<Text*>(&c)) {
             const Rect r = text->WorldRect();
             out.AddText(text->text(), r.min, r.max, text->fontSize() * t.lossyScale().y,

@@ -127,6 +127,20 @@ TEST_F(RenderTest, BoxInFrontOfCameraAndCornerImageShowTheirColours) {
     ExpectNear(At(420, 25), BackgroundRgb, 1, "unfilled part of the bar");
 }
 
+TEST_F(RenderTest, CircleAndRingImagesAreRound) {
+    AddCamera();
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {300, 960}, {0.5f, 0.5f}, {400, 400}, {1, 1, 0, 1}).SetTexture("Circle");
+    AddImage(canvas, {780, 960}, {0.5f, 0.5f}, {400, 400}, {1, 1, 0, 1}).SetTexture("Ring");
+    Frame();
+    // Each is 200 pixels across, centred at x 150 and 390 on row 480.
+    ExpectNear(At(150, 480), {255, 255, 0}, 1, "disc centre");
+    ExpectNear(At(150 - 92, 480 - 92), BackgroundRgb, 1, "disc's rectangle corner");
+    ExpectNear(At(390, 480), BackgroundRgb, 1, "ring centre");
+    ExpectNear(At(390 + 90, 480), {255, 255, 0}, 1, "ring band");
+    ExpectNear(At(390 + 92, 480 - 92), BackgroundRgb, 1, "ring's rectangle corner");
+}
+
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     AddCamera();
     AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
