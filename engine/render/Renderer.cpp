@@ -551,13 +551,10 @@ void Renderer::ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8
     for (size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;
     // GL reads bottom row first.
-    std::vector<uint8_t> swap(row);
     for (int y = 0; y < surfaceHeight / 2; ++y) {
         uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
         uint8_t* b = rgba.data() + static_cast<size_t>(surfaceHeight - 1 - y) * row;
-        std::copy(a, a + row, swap.data());
-        std::copy(b, b + row, a);
-        std::copy(swap.data(), swap.data() + row, b);
+        std::swap_ranges(a, a + row, b);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "engine/render/SceneDraw.h"
 
-#include <algorithm>
+#include <utility>
 
 #include "engine/core/World.h"
 #include "engine/motion/LineRenderer.h"
@@ -47,9 +47,11 @@ void SceneDraw::Collect(World& world, DrawList& out) {
     _canvases.clear();
     for (const Transform* root : world.roots())
         Visit3D(*root, out);
-    // Stable: equal sort orders keep hierarchy order.
-    std::stable_sort(_canvases.begin(), _canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
+    // Insertion sort: stable (equal sort orders keep hierarchy order), few canvases, and unlike
+    // std::stable_sort it needs no buffer every frame.
+    for (size_t i = 1; i < _canvases.size(); ++i)
+        for (size_t j = i; j > 0 && _canvases[j]->sortOrder() < _canvases[j - 1]->sortOrder(); --j)
+            std::swap(_canvases[j], _canvases[j - 1]);
     for (Canvas* canvas : _canvases)
         VisitUi(canvas->transform(), out);
 }

@@ -1,0 +1,121 @@
+// Renderer cost: collecting a frame's draw list from the world, and a whole frame drawn offscreen
+// (Mesa's llvmpipe here), with heap allocations per frame once warm.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SceneDraw.h"
+#include "engine/render/Window.h"
+#include "engine/view/Rendering.h"
+#include "engine/view/UI.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+// Counting replacements of the global allocator: malloc and free underneath on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace engine;
+
+namespace {
+
+// A camera over a grid of coloured boxes (building parts) and a HUD of a bar and a label.
+void BuildScene(World& world, int boxes) {
+    SceneObject& cam = world.CreateObject("Main Camera");
+    cam.SetTag("MainCamera");
+    cam.transform().SetLocalPosition({0, 25, -30});
+    cam.transform().SetLocalEulerAngles({40, 0, 0});
+    cam.AddComponent<Camera>();
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(boxes))));
+    for (int i = 0; i < boxes; ++i) {
+        SceneObject& o = world.CreateObject("Part");
+        o.transform().SetLocalPosition({static_cast<float>(i % side) * 1.2f - side * 0.6f, 0.5f,
+                                        static_cast<float>(i / side) * 1.2f - side * 0.6f});
+        o.AddComponent<MeshFilter>().SetPrimitive(i % 3 == 0 ? PrimitiveType::Sphere
+                                                             : PrimitiveType::Box);
+        o.AddComponent<MeshRenderer>().SetColor(
+            {0.3f + 0.7f * static_cast<float>(i % 7) / 7.0f, 0.5f, 0.4f, 1.0f});
+    }
+    SceneObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    SceneObject& bar = world.CreateObject("Bar", &canvas.transform());
+    bar.transform().SetLocalPosition({540, 1780, 0});
+    Image& image = bar.AddComponent<Image>();
+    image.SetSize({800, 60});
+    image.SetFilled(true);
+    image.SetFillAmount(0.4f);
+    SceneObject& label = world.CreateObject("Cash", &canvas.transform());
+    label.transform().SetLocalPosition({540, 1660, 0});
+    Text& text = label.AddComponent<Text>();
+    text.SetSize({800, 120});
+    text.SetText("Cash 12345");
+    text.SetFontSize(100);
+}
+
+void BM_CollectDrawList(benchmark::State& state) {
+    World world;
+    BuildScene(world, static_cast<int>(state.range(0)));
+    world.RunFrames(1);
+    SceneDraw scene;
+    DrawList list;
+    scene.Collect(world, list);  // warm: the list's buffers reach their size
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        scene.Collect(world, list);
+        benchmark::DoNotOptimize(list.meshes.data());
+    }
+    state.counters["allocs/frame"] = benchmark::Counter(
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CollectDrawList)->Arg(100)->Arg(1000);
+
+void BM_DrawFrameOffscreen(benchmark::State& state) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    auto window = Window::Open(WindowOptions{}, &error);
+    if (!window) {
+        state.SkipWithError(("no offscreen GL: " + error).c_str());
+        return;
+    }
+    {
+        World world;
+        BuildScene(world, static_cast<int>(state.range(0)));
+        world.AddSystem<RenderSystem>(RenderSystem::SystemOrder, world, *window);
+        world.RunFrames(2);
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        const long before = g_allocations.load();
+        for (auto _ : state) {
+            world.Step(1.0f / 60.0f);
+            // Reading back waits for the GPU, so the frame is timed whole.
+            window->ReadPixels(pixels, w, h);
+        }
+        state.counters["allocs/frame"] =
+            benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                               static_cast<double>(state.iterations()));
+    }
+}
+BENCHMARK(BM_DrawFrameOffscreen)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
