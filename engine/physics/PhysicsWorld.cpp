@@ -4,6 +4,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 
@@ -768,7 +769,6 @@ void DeliverTo(Collider& self, Live&& live, Call&& call) {
 }  // namespace
 
 void PhysicsWorld::Deliver() {
-    _delivering = true;
     for (size_t n = 0; n < _calls.size(); ++n) {
         const PendingCall call = _calls[n];
         auto live = [&] {
@@ -817,7 +817,6 @@ void PhysicsWorld::Deliver() {
             if (!live()) break;
         }
     }
-    _delivering = false;
 }
 
 // --------------------------------------------------------------------------------- queries
@@ -854,9 +853,13 @@ std::span<const RaycastHit> PhysicsWorld::SphereCastAll(const Vec3& origin, floa
 
     // A sweep reports what it runs into, not what it starts inside: those come from a contact
     // test at the origin first.
-    const int inside = OverlapSphere(origin, r, layerMask, triggers);
+    _impl->querySphere.setUnscaledRadius(r);
+    btCollisionObject& start = _impl->queryObject;
+    start.setCollisionShape(&_impl->querySphere);
+    start.setWorldTransform(ToBt(origin, QuatIdentity()));
+    const int inside = RunOverlap(start, layerMask, triggers, _castStart);
     for (int i = 0; i < inside; ++i)
-        _hits.push_back(RaycastHit{_overlap[static_cast<size_t>(i)], Vec3(0.0f), -dir, 0.0f});
+        _hits.push_back(RaycastHit{_castStart[static_cast<size_t>(i)], Vec3(0.0f), -dir, 0.0f});
     const size_t startHits = _hits.size();
     if (distance <= 0.0f) return _hits;
 
@@ -902,7 +905,8 @@ std::span<const RaycastHit> PhysicsWorld::SphereCastAll(const Vec3& origin, floa
     return _hits;
 }
 
-int PhysicsWorld::RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers) {
+int PhysicsWorld::RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers,
+                             std::array<Collider*, OverlapBufferSize>& out) {
     struct Collect final : btCollisionWorld::ContactResultCallback {
         const PhysicsWorld* world = nullptr;
         const btCollisionObject* query = nullptr;
@@ -935,7 +939,7 @@ int PhysicsWorld::RunOverlap(btCollisionObject& query, int layerMask, QueryTrigg
     collect.triggers = triggers;
     collect.hitTriggers = triggers == QueryTriggers::Collide ||
                           (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
-    collect.out = &_overlap;
+    collect.out = &out;
     _dynamics->contactTest(&query, collect);
     return collect.count;
 }
@@ -948,7 +952,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, int layerMask,
     btCollisionObject& q = _impl->queryObject;
     q.setCollisionShape(&_impl->querySphere);
     q.setWorldTransform(ToBt(center, QuatIdentity()));
-    return RunOverlap(q, layerMask, triggers);
+    return RunOverlap(q, layerMask, triggers, _overlap);
 }
 
 int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
@@ -961,7 +965,7 @@ int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const 
     btCollisionObject& q = _impl->queryObject;
     q.setCollisionShape(&*_impl->queryBox);
     q.setWorldTransform(ToBt(center, orientation));
-    return RunOverlap(q, layerMask, triggers);
+    return RunOverlap(q, layerMask, triggers, _overlap);
 }
 
 }  // namespace engine

@@ -137,7 +137,8 @@ private:
     bool Accepts(const detail::PhysicsObjectInfo& a, const detail::PhysicsObjectInfo& b) const;
     bool LayersTouch(uint32_t layersA, uint32_t layersB) const;
     bool QueryAccepts(const Collider& c, int layerMask, QueryTriggers t) const;
-    int RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers);
+    int RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers,
+                   std::array<Collider*, OverlapBufferSize>& out);
     void MarkAllForRefilter() { _refilterAll = true; }
     void RefilterAll();
 
@@ -168,7 +169,7 @@ private:
     std::vector<ContactPoint> _contacts;
     std::vector<RaycastHit> _hits;
     std::array<Collider*, OverlapBufferSize> _overlap{};
-    bool _delivering = false;
+    std::array<Collider*, OverlapBufferSize> _castStart{};  // casts leave _overlap alone
 };
 
 }  // namespace engine
