@@ -71,8 +71,8 @@ void BareStep(benchmark::State& state) {
     btBoxShape groundShape(btVector3(g * 0.5f, 0.5f, g * 0.5f));
     btCollisionObject ground;
     ground.setCollisionShape(&groundShape);
-    ground.setWorldTransform(
-        btTransform(btQuaternion::getIdentity(), btVector3(g * 0.5f - 2.0f, -0.5f, g * 0.5f - 2.0f)));
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(),
+                                         btVector3(g * 0.5f - 2.0f, -0.5f, g * 0.5f - 2.0f)));
     world.addCollisionObject(&ground);
 
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));

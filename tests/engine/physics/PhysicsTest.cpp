@@ -344,9 +344,12 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutLaterCalls) {
                 break;
         }
         if (how == Leave::DestroyZone) w.RunFrames(1, 0.02f);  // it exists until the frame ends
-        const size_t zoneCalls = zoneLog.entries.size(), bodyCalls = bodyLog.entries.size();
+        const size_t zoneCalls = how == Leave::DestroyZone ? 0 : zoneLog.entries.size();
+        const size_t bodyCalls = bodyLog.entries.size();
         w.RunFrames(5, 0.02f);
-        EXPECT_EQ(zoneLog.entries.size(), zoneCalls);
+        if (how != Leave::DestroyZone) {  // a destroyed zone's log is gone with it
+            EXPECT_EQ(zoneLog.entries.size(), zoneCalls);
+        }
         EXPECT_EQ(bodyLog.entries.size(), bodyCalls);
         EXPECT_EQ(phys.bulletObjectCount(), 1);
 
@@ -440,6 +443,47 @@ TEST_F(PhysicsTest, ClonesGetTheirOwnBodiesWithTheSameSettings) {
     EXPECT_NEAR(clone.transform().position().y, 0.25f, 0.03f);
     EXPECT_NEAR(clone.transform().position().x, 3.0f, 0.05f);
     EXPECT_EQ(physics.bulletObjectCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsPairsTest, WhichPairsMeetFollowsBodiesAndTriggers) {
+    enum Kind { Static, StaticTrigger, Kinematic, KinematicTrigger, Dynamic };
+    struct Case {
+        Kind a, b;
+        const char* first;  // first call on a's object, "" for none
+    };
+    const Case cases[] = {
+        {Static, StaticTrigger, ""},
+        {StaticTrigger, StaticTrigger, ""},
+        {Static, Kinematic, ""},
+        {Kinematic, Kinematic, ""},
+        {StaticTrigger, Kinematic, "TriggerEnter"},
+        {KinematicTrigger, Static, "TriggerEnter"},
+        {Kinematic, Dynamic, "CollisionEnter"},
+        {Static, Dynamic, "CollisionEnter"},
+        {StaticTrigger, Dynamic, "TriggerEnter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " with " + std::to_string(c.b));
+        World w;
+        w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        auto make = [&](Kind k, const char* name, float x) -> SceneObject& {
+            SceneObject& o = w.CreateObject(name);
+            o.transform().SetPosition(Vec3(x, 0, 0));
+            o.AddComponent<BoxCollider>().SetIsTrigger(k == StaticTrigger || k == KinematicTrigger);
+            if (k == Kinematic || k == KinematicTrigger)
+                o.AddComponent<Rigidbody>().SetIsKinematic(true);
+            if (k == Dynamic) o.AddComponent<Rigidbody>().SetUseGravity(false);
+            return o;
+        };
+        auto& log = make(c.a, "a", 0.0f).AddComponent<ContactLog>();
+        make(c.b, "b", 0.8f);
+        w.RunFrames(2, 0.02f);
+        EXPECT_EQ(log.entries.empty() ? std::string() : log.entries[0].what, c.first);
+    }
 }
 
 }  // namespace
