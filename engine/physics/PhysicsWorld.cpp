@@ -543,8 +543,9 @@ void PhysicsWorld::SyncToBullet(float dt) {
             continue;
         const btTransform pose = ColliderPose(*c);  // reading the pose settles the version
         c->_seenVersion = t.changeVersion();
+        // New layer, new scale or new owning body (the collider was re-parented): rebuild.
         if (c->sceneObject().layer() != c->_seenLayer ||
-            !SameScale(t.lossyScale(), c->_shapeScale)) {
+            !SameScale(t.lossyScale(), c->_shapeScale) || NearestBody(*c) != c->_attached) {
             RefreshCollider(*c);
             continue;
         }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,52 @@ TEST_F(PhysicsTest, BodyFallsOntoStaticBoxAndRestsOnIt) {
     EXPECT_GT(hit.relativeVelocity.y, 6.0f);
     EXPECT_GT(hit.contacts, 0);
     EXPECT_GT(hit.normal.y, 0.9f);  // from the ground towards the box
+}
+
+TEST_F(PhysicsTest, ShapesRestAtTheHeightTheirSizeAndScaleGive) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> add;
+        float scale;
+        float restingY;
+    };
+    const Case cases[] = {
+        {"box", [](SceneObject& o) { o.AddComponent<BoxCollider>().SetSize(Vec3(1, 0.4f, 1)); },
+         1.0f, 0.2f},
+        {"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.3f); }, 2.0f,
+         0.6f},
+        {"upright capsule", [](SceneObject& o) { o.AddComponent<CapsuleCollider>(); }, 1.0f, 1.0f},
+        {"lying capsule",
+         [](SceneObject& o) {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.SetDirection(CapsuleDirection::Z);
+             c.SetRadius(0.25f);
+         },
+         1.0f, 0.25f},
+        {"raised centre",
+         [](SceneObject& o) { o.AddComponent<BoxCollider>().SetCenter(Vec3(0, -1, 0)); }, 1.0f,
+         1.5f},
+        {"hull of a box mesh",
+         [](SceneObject& o) {
+             o.AddComponent<MeshCollider>().SetMesh(Mesh::Primitive(PrimitiveType::Box));
+         },
+         3.0f, 1.5f},
+    };
+    Ground();
+    float x = -8.0f;
+    std::vector<std::pair<const Case*, SceneObject*>> placed;
+    for (const Case& c : cases) {
+        SceneObject& o = world.CreateObject(c.name);
+        o.transform().SetPosition(Vec3(x, 4, 0));
+        o.transform().SetLocalScale(Vec3(c.scale));
+        c.add(o);
+        o.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+        placed.emplace_back(&c, &o);
+        x += 3.0f;
+    }
+    Steps(150);
+    for (auto [c, o] : placed)
+        EXPECT_NEAR(o->transform().position().y, c->restingY, 0.03f) << c->name;
 }
 
 TEST_F(PhysicsTest, TriggerSeesEnterOneStayPerStepAndExitInOrder) {
@@ -397,6 +444,31 @@ TEST_F(PhysicsTest, StaticCollidersFollowTheirTransform) {
     EXPECT_EQ(physics.OverlapSphere(Vec3(0), 0.5f), 0);
     ASSERT_EQ(physics.OverlapSphere(Vec3(200, 0, 0), 0.5f), 1);
     EXPECT_EQ(physics.overlapBuffer()[0]->name(), "rock");
+}
+
+TEST_F(PhysicsTest, ReparentedColliderJoinsTheBodyAndLeavesItAgain) {
+    SceneObject& rock = Box("rock", Vec3(5, 0, 0), Vec3(1));
+    SceneObject& cart = Box("cart", Vec3(0, 0, 0), Vec3(1), true);
+    cart.GetComponent<Rigidbody>()->SetUseGravity(false);
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 2);
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+
+    rock.transform().SetParent(&cart.transform());
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 1);  // one compound body
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(),
+              cart.GetComponent<Rigidbody>());
+    cart.GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 0, 1));
+    Steps(50);
+    EXPECT_NEAR(rock.transform().position().z, 1.0f, 0.01f);
+    ASSERT_EQ(physics.OverlapSphere(Vec3(5, 0, 1), 0.1f), 1);
+    EXPECT_EQ(physics.overlapBuffer()[0]->name(), "rock");
+
+    rock.transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 2);
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
 TEST_F(PhysicsTest, LayerCollisionMatrixDecidesWhatTouches) {
