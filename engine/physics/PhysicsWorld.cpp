@@ -604,6 +604,9 @@ void PhysicsWorld::SyncFromBullet() {
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         (void)t.position();  // settle it, so a later move by anyone else shows in the version
         rb->_seenVersion = t.changeVersion();
+        // Solids on the body's own object moved with it: nothing of theirs to update.
+        for (Collider* c : rb->_solids)
+            if (&c->transform() == &t) c->_seenVersion = rb->_seenVersion;
     }
 }
 
