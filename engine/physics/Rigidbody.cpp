@@ -55,6 +55,14 @@ void Rigidbody::ApplySettings() {
         b.setAngularVelocity(btVector3(0, 0, 0));
         b.forceActivationState(DISABLE_DEACTIVATION);
     } else {
+        if (flags & btCollisionObject::CF_KINEMATIC_OBJECT) {
+            // Bullet derives a kinematic body's velocity from its moves (a teleport gives a
+            // huge one); released, the body starts at rest.
+            b.setLinearVelocity(btVector3(0, 0, 0));
+            b.setAngularVelocity(btVector3(0, 0, 0));
+            b.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+            b.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        }
         b.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         // Without a shape Bullet has no inertia to offer; a unit one keeps the body sane.
         btVector3 inertia(_mass, _mass, _mass);

@@ -472,6 +472,27 @@ TEST_F(PhysicsTest, ReparentedColliderJoinsTheBodyAndLeavesItAgain) {
     EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
 }
 
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformPushesAndFallsOnceDynamic) {
+    Ground();
+    SceneObject& pusher = Box("pusher", Vec3(-3, 0.5f, 0), Vec3(1), true);
+    auto& rb = *pusher.GetComponent<Rigidbody>();
+    rb.SetIsKinematic(true);
+    SceneObject& crate = Box("crate", Vec3(0, 0.5f, 0), Vec3(1), true);
+    Steps(10);
+    EXPECT_EQ(pusher.transform().position(), Vec3(-3, 0.5f, 0));  // gravity does not move it
+    for (int i = 1; i <= 100; ++i) {
+        pusher.transform().SetPosition(Vec3(-3.0f + 0.04f * i, 0.5f, 0));  // 2 units per second
+        Steps(1);
+    }
+    EXPECT_GT(crate.transform().position().x, 1.5f);  // pushed ahead of it
+
+    pusher.transform().SetPosition(Vec3(-6, 3, 0));
+    Steps(1);
+    rb.SetIsKinematic(false);
+    Steps(60);
+    EXPECT_NEAR(pusher.transform().position().y, 0.5f, 0.03f);
+}
+
 TEST_F(PhysicsTest, LayerCollisionMatrixDecidesWhatTouches) {
     struct Case {
         std::vector<LayerPair> ignored;
