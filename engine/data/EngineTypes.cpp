@@ -5,9 +5,11 @@
 namespace engine {
 
 void RegisterEngineTypes() {
-    [[maybe_unused]] ComponentRegistry& registry = ComponentRegistry::Instance();
-    // The modules' registration functions are called here once each module provides its own:
-    // RegisterPhysicsTypes, RegisterMotionTypes, RegisterViewTypes, RegisterServicesTypes.
+    ComponentRegistry& registry = ComponentRegistry::Instance();
+    RegisterPhysicsTypes(registry);
+    RegisterMotionTypes(registry);
+    RegisterViewTypes(registry);
+    RegisterServicesTypes(registry);
 }
 
 }  // namespace engine

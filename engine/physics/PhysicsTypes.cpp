@@ -1,6 +1,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/physics/Physics.h"
+#include "engine/view/Rendering.h"
 
 namespace engine {
 
@@ -13,6 +14,11 @@ void RegisterPhysicsTypes(ComponentRegistry& registry) {
     registry.Register<MeshCollider>("MeshCollider");
     registry.Register<BallJoint>("BallJoint");
     registry.RegisterAsset<LayerCollisionMatrix>("LayerCollisionMatrix");
+    // Mesh colliders without a mesh of their own take their object's mesh filter's.
+    MeshCollider::SetMeshSource([](const SceneObject& o) -> MeshHandle {
+        const MeshFilter* filter = o.GetComponent<MeshFilter>();
+        return filter ? filter->sharedMesh() : nullptr;
+    });
 }
 
 }  // namespace engine
