@@ -9,6 +9,7 @@
 #include <random>
 
 #include "app/Hooks.h"
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/Content.h"
 #include "engine/data/EngineTypes.h"
@@ -16,7 +17,6 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
-#include "engine/view/Input.h"
 
 namespace rubble {
 namespace {
@@ -83,7 +83,7 @@ int RunGame(const Options& o) {
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::Random::InitState(seed);
-    engine::Input::Of(world);
+    engine::InstallEngineSystems(world);
     auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
                                                          std::move(buildList));
     try {

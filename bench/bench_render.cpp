@@ -83,8 +83,9 @@ void BM_CollectDrawList(benchmark::State& state) {
         scene.Collect(world, list);
         benchmark::DoNotOptimize(list.meshes.data());
     }
-    state.counters["allocs/frame"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                           static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CollectDrawList)->Arg(100)->Arg(1000);
 

@@ -30,6 +30,21 @@ UiShape ShapeOf(const std::string& texture) {
     return UiShape::Rect;
 }
 
+// A button's image on its own object shows its state: darker while held, faded while it
+// cannot be pressed.
+Color ButtonTint(const SceneObject& o, Color c) {
+    const Button* button = o.GetComponent<Button>();
+    if (!button || !button->enabled()) return c;
+    if (!button->interactable()) {
+        c.a *= 0.5f;
+    } else if (button->pressed()) {
+        c.r *= 0.78f;
+        c.g *= 0.78f;
+        c.b *= 0.78f;
+    }
+    return c;
+}
+
 }  // namespace
 
 void SceneDraw::Collect(World& world, DrawList& out) {
@@ -105,12 +120,13 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
             const Rect whole = image->WorldRect();
             const Rect r = image->VisibleRect();
             const UiShape shape = ShapeOf(image->texture());
+            const Color color = ButtonTint(o, image->color());
             if (shape == UiShape::Rect) {
-                out.AddQuad(r.min, r.max, image->color());
+                out.AddQuad(r.min, r.max, color);
                 continue;
             }
             const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
-            out.AddQuad(r.min, r.max, image->color(), shape, (r.min - whole.min) / size,
+            out.AddQuad(r.min, r.max, color, shape, (r.min - whole.min) / size,
                         (r.max - whole.min) / size);
         } else if (auto* text = dynamic_cast<Text*>(&c)) {
             const Rect r = text->WorldRect();

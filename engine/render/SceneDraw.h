@@ -13,7 +13,8 @@ class Transform;
 // Fills a draw list from a world's view components: the camera (Camera::Main(), placed by its
 // camera brain), every active MeshRenderer with its MeshFilter, line renderers, particles, and
 // the UI of every active Canvas (images, texts) by ascending sort order, in hierarchy order
-// within each. Objects under a canvas are UI only. Keeps its scratch between frames.
+// within each; a Button's image on its own object darkens while held and fades while not
+// interactable. Objects under a canvas are UI only. Keeps its scratch between frames.
 class SceneDraw {
 public:
     void Collect(World& world, DrawList& out);

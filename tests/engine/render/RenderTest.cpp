@@ -9,6 +9,7 @@
 #include "engine/motion/LineRenderer.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/view/Input.h"
 #include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 
@@ -139,6 +140,27 @@ TEST_F(RenderTest, CircleAndRingImagesAreRound) {
     ExpectNear(At(390, 480), BackgroundRgb, 1, "ring centre");
     ExpectNear(At(390 + 90, 480), {255, 255, 0}, 1, "ring band");
     ExpectNear(At(390 + 92, 480 - 92), BackgroundRgb, 1, "ring's rectangle corner");
+}
+
+TEST_F(RenderTest, ButtonImagesShowHeldAndDisabledStates) {
+    AddCamera();
+    SceneObject& canvas = AddCanvas();
+    Image& image = AddImage(canvas, {540, 960}, {0.5f, 0.5f}, {400, 200}, {1, 1, 1, 1});
+    Button& button = image.sceneObject().AddComponent<Button>();
+    button.SetSize({400, 200});
+    Frame();
+    ExpectNear(At(270, 480), {255, 255, 255}, 1, "idle");
+
+    Input& input = Input::Of(*world);
+    input.PushPointer({PointerEvent::Type::Down, 0, {540, 960}});
+    Frame();
+    ASSERT_TRUE(button.pressed());
+    ExpectNear(At(270, 480), {199, 199, 199}, 1, "held");
+
+    input.PushPointer({PointerEvent::Type::Up, 0, {540, 960}});
+    button.SetInteractable(false);
+    Frame();
+    ExpectNear(At(270, 480), {153, 178, 204}, 1, "half faded over the clear colour");
 }
 
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
