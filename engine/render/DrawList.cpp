@@ -21,7 +21,7 @@ void DrawList::AddMesh(const MeshHandle& mesh, const Mat4& model, const Color& c
 
 void DrawList::AddLine(const Vec3* points, size_t count, float width, const Color& color,
                        bool loop) {
-    if (count < 2 || width <= 0.0f) return;
+    if (count < 2 || !(width > 0.0f)) return;  // NaN too
     LineDraw d;
     d.firstPoint = static_cast<uint32_t>(linePoints.size());
     d.pointCount = static_cast<uint32_t>(count);
@@ -33,13 +33,13 @@ void DrawList::AddLine(const Vec3* points, size_t count, float width, const Colo
 }
 
 void DrawList::AddParticle(const Vec3& position, float size, const Color& color) {
-    if (size <= 0.0f || color.a <= 0.0f) return;
+    if (!(size > 0.0f) || !(color.a > 0.0f)) return;
     particles.push_back({position, size, color});
 }
 
 void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color, UiShape shape,
                        const Vec2& shapeMin, const Vec2& shapeMax) {
-    if (max.x <= min.x || max.y <= min.y || color.a <= 0.0f) return;
+    if (!(max.x > min.x) || !(max.y > min.y) || !(color.a > 0.0f)) return;
     UiDraw d;
     d.kind = UiDraw::Kind::Quad;
     d.min = min;
@@ -53,7 +53,7 @@ void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color, UiS
 
 void DrawList::AddText(std::string_view text, const Vec2& min, const Vec2& max, float fontSize,
                        const Color& color, TextAlign align) {
-    if (text.empty() || fontSize <= 0.0f || color.a <= 0.0f) return;
+    if (text.empty() || !(fontSize > 0.0f) || !(color.a > 0.0f)) return;
     UiDraw d;
     d.kind = UiDraw::Kind::Text;
     d.min = min;

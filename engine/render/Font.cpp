@@ -144,7 +144,7 @@ float Font::Measure(std::string_view utf8, float fontSize) const {
 
 void Font::Layout(std::string_view utf8, const Vec2& boxMin, const Vec2& boxMax, float fontSize,
                   TextAlign align, std::vector<GlyphQuad>& out) const {
-    if (fontSize <= 0.0f) return;
+    if (!(fontSize > 0.0f)) return;
     const float scale = fontSize / BakeSize;
     int lines = 1;
     for (char c : utf8)

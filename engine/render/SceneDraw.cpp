@@ -90,6 +90,7 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
         } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
             const int count = line->positionCount();
             if (count < 2) continue;
+            if (!(line->width() > 0.0f)) continue;
             LineDraw d;
             d.firstPoint = static_cast<uint32_t>(out.linePoints.size());
             d.pointCount = static_cast<uint32_t>(count);
