@@ -10,6 +10,7 @@ void DrawList::Clear() {
     lines.clear();
     linePoints.clear();
     particles.clear();
+    shadows.clear();
     ui.clear();
     textChars.clear();
 }
@@ -35,6 +36,11 @@ void DrawList::AddLine(const Vec3* points, size_t count, float width, const Colo
 void DrawList::AddParticle(const Vec3& position, float size, const Color& color) {
     if (!(size > 0.0f) || !(color.a > 0.0f)) return;
     particles.push_back({position, size, color});
+}
+
+void DrawList::AddShadow(const Vec3& position, const Vec3& normal, float radius, float alpha) {
+    if (!(radius > 0.0f) || !(alpha > 0.0f)) return;
+    shadows.push_back({position, normal, radius, alpha});
 }
 
 void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color, UiShape shape,

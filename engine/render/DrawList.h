@@ -53,6 +53,14 @@ struct ParticleDraw {
     Color color;
 };
 
+// A soft dark disc on the ground under a moving object.
+struct ShadowDraw {
+    Vec3 position{0.0f};  // on the surface
+    Vec3 normal{0.0f, 1.0f, 0.0f};
+    float radius = 0.5f;
+    float alpha = 0.35f;
+};
+
 enum class TextAlign { Left, Center, Right };
 
 // What a UI quad shows in its rectangle: all of it, or a disc or ring inscribed in it.
@@ -87,6 +95,7 @@ struct DrawList {
     std::vector<LineDraw> lines;
     std::vector<Vec3> linePoints;
     std::vector<ParticleDraw> particles;
+    std::vector<ShadowDraw> shadows;
     std::vector<UiDraw> ui;
     std::string textChars;
 
@@ -95,6 +104,7 @@ struct DrawList {
     void AddLine(const Vec3* points, size_t count, float width, const Color& color,
                  bool loop = false);
     void AddParticle(const Vec3& position, float size, const Color& color);
+    void AddShadow(const Vec3& position, const Vec3& normal, float radius, float alpha);
     void AddQuad(const Vec2& min, const Vec2& max, const Color& color,
                  UiShape shape = UiShape::Rect, const Vec2& shapeMin = Vec2(0.0f),
                  const Vec2& shapeMax = Vec2(1.0f));

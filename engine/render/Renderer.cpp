@@ -4,6 +4,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <unordered_map>
 
@@ -40,7 +41,8 @@ void main() {
 }
 )";
 
-// Lines and particles: unlit, vertex coloured; particles are masked to a disc by their uv.
+// Lines, particles and blob shadows: unlit, vertex coloured; particles and shadows are masked
+// to a soft-rimmed disc by their uv.
 constexpr const char* UnlitVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
@@ -60,8 +62,10 @@ in vec2 vUv;
 out vec4 fragColor;
 void main() {
     vec2 d = vUv - vec2(0.5);
-    if (dot(d, d) > 0.25) discard;
-    fragColor = vColor;
+    float r2 = dot(d, d);
+    if (r2 > 0.25) discard;
+    // A soft rim: the outer fifth of the radius fades out.
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.16, 0.25, r2)));
 }
 )";
 
@@ -424,8 +428,21 @@ struct Renderer::Impl {
         }
     }
 
+    void BuildShadows(const DrawList& list) {
+        for (const ShadowDraw& s : list.shadows) {
+            const Vec3 n = glm::length(s.normal) > 1e-6f ? glm::normalize(s.normal) : Vec3(0, 1, 0);
+            const Vec3 helper = std::abs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+            const Vec3 u = glm::normalize(glm::cross(helper, n)) * s.radius;
+            const Vec3 v = glm::cross(n, u);
+            // Lifted off the surface so it does not fight the ground for depth.
+            const Vec3 c = s.position + n * 0.02f;
+            Quad(c - u - v, c + u - v, c + u + v, c - u + v, Vec4(0, 0, 0, s.alpha), true);
+        }
+    }
+
     void DrawLinesAndParticles(const DrawList& list, const Mat4& viewProjection) {
         worldVertices.clear();
+        BuildShadows(list);
         BuildLines(list);
         BuildParticles(list);
         if (worldVertices.empty()) return;

@@ -1,10 +1,15 @@
 #include "engine/render/SceneDraw.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/core/World.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/motion/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 
@@ -60,6 +65,7 @@ void SceneDraw::Collect(World& world, DrawList& out) {
         out.camera.background = cam->clearColor();
     }
     _canvases.clear();
+    _physics = world.GetSystem<PhysicsWorld>();
     for (const Transform* root : world.roots())
         Visit3D(*root, out);
     // Insertion sort: stable (equal sort orders keep hierarchy order), few canvases, and unlike
@@ -85,8 +91,10 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
         Component& c = o.GetComponentAt(i);
         if (!c.enabled()) continue;
         if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
-            if (auto* filter = o.GetComponent<MeshFilter>())
+            if (auto* filter = o.GetComponent<MeshFilter>()) {
                 out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->color());
+                AddShadow(t, *filter, out);
+            }
         } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
             const int count = line->positionCount();
             if (count < 2) continue;
@@ -109,6 +117,35 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
     }
     for (int i = 0; i < t.childCount(); ++i)
         Visit3D(*t.GetChild(i), out);
+}
+
+void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList& out) {
+    if (!_physics) return;
+    const Rigidbody* body = t.sceneObject().GetComponentInParent<Rigidbody>();
+    if (!body || body->isKinematic()) return;
+    // The world bounds' horizontal half size gives the blob's radius.
+    const Bounds& b = filter.mesh().bounds;
+    const Mat4& m = t.localToWorldMatrix();
+    const glm::mat3 basis(m);
+    const Vec3 centre = Vec3(m * Vec4(b.center, 1.0f));
+    Vec3 half(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            half[i] += std::abs(basis[j][i]) * b.extents[j];
+    const float radius = std::max(half.x, half.z);
+    if (!(radius > 0.0f)) return;
+    constexpr float Reach = 30.0f;  // no shadow from higher up
+    const RaycastHit* ground = nullptr;
+    for (const RaycastHit& hit : _physics->SphereCastAll(centre, 0.05f, Vec3(0, -1, 0), Reach,
+                                                         AllLayers, QueryTriggers::Ignore)) {
+        // Other moving bodies do not take shadows, and hits at the start are the object itself
+        // or what it is sunk into.
+        if (hit.distance <= 0.0f || hit.collider->attachedRigidbody()) continue;
+        if (!ground || hit.distance < ground->distance) ground = &hit;
+    }
+    if (!ground) return;
+    const float height = std::max(ground->distance - half.y, 0.0f);
+    out.AddShadow(ground->point, ground->normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
 }
 
 void SceneDraw::VisitUi(const Transform& t, DrawList& out) {

@@ -7,6 +7,9 @@
 
 #include "engine/core/Core.h"
 #include "engine/motion/LineRenderer.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/view/Input.h"
@@ -161,6 +164,32 @@ TEST_F(RenderTest, ButtonImagesShowHeldAndDisabledStates) {
     button.SetInteractable(false);
     Frame();
     ExpectNear(At(270, 480), {153, 178, 204}, 1, "half faded over the clear colour");
+}
+
+TEST_F(RenderTest, MovingBodiesCastABlobShadowOnTheGround) {
+    world->AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+    // Looking down at 45 degrees at the origin, which the falling box does not hide.
+    SceneObject& cam = world->CreateObject("Main Camera");
+    cam.transform().SetLocalPosition({0, 6, -6});
+    cam.transform().SetLocalEulerAngles({45, 0, 0});
+    cam.AddComponent<Camera>().SetClearColor(Background);
+    SceneObject& ground = AddBox({0, -0.5f, 0}, 1.0f, {0.5f, 0.5f, 0.5f, 1});
+    ground.transform().SetLocalScale({20, 1, 20});
+    ground.AddComponent<BoxCollider>();
+    SceneObject& box = AddBox({0, 3, 0}, 1.0f, {1, 0, 0, 1});
+    box.AddComponent<BoxCollider>();
+    Rigidbody& body = box.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    Frame();
+    const Rgb lit = At(270, 480);
+    body.SetIsKinematic(false);
+    Frame();
+    const Rgb shaded = At(270, 480);
+    EXPECT_LT(shaded.r, lit.r * 0.8) << "a falling box darkens the ground under it";
+    EXPECT_GT(shaded.r, lit.r * 0.5) << "softly";
+    // Far from the box the ground stays as it was.
+    const Rgb aside = At(60, 700);
+    EXPECT_GT(aside.r, lit.r * 0.9);
 }
 
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
