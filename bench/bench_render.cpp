@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SceneDraw.h"
 #include "engine/render/Window.h"
@@ -88,6 +91,35 @@ void BM_CollectDrawList(benchmark::State& state) {
                            static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CollectDrawList)->Arg(100)->Arg(1000);
+
+// The same with every part a falling body over a static ground: one shadow cast each.
+void BM_CollectDrawListWithShadows(benchmark::State& state) {
+    World world;
+    world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+    BuildScene(world, static_cast<int>(state.range(0)));
+    SceneObject& ground = world.CreateObject("Ground");
+    ground.transform().SetLocalPosition({0, -0.5f, 0});
+    ground.AddComponent<BoxCollider>().SetSize({200, 1, 200});
+    for (Transform* root : world.roots())
+        if (root->sceneObject().name() == "Part") {
+            root->sceneObject().AddComponent<BoxCollider>();
+            root->sceneObject().AddComponent<Rigidbody>().SetUseGravity(false);
+        }
+    world.RunFrames(2);  // one physics step puts the colliders into Bullet
+    SceneDraw scene;
+    DrawList list;
+    scene.Collect(world, list);
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        scene.Collect(world, list);
+        benchmark::DoNotOptimize(list.shadows.data());
+    }
+    state.counters["shadows"] = static_cast<double>(list.shadows.size());
+    state.counters["allocs/frame"] =
+        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+                           static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_CollectDrawListWithShadows)->Arg(100)->Arg(1000);
 
 void BM_DrawFrameOffscreen(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -1,5 +1,7 @@
 #include "engine/render/SceneDraw.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -135,17 +137,26 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     const float radius = std::max(half.x, half.z);
     if (!(radius > 0.0f)) return;
     constexpr float Reach = 30.0f;  // no shadow from higher up
-    const RaycastHit* ground = nullptr;
-    for (const RaycastHit& hit : _physics->SphereCastAll(centre, 0.05f, Vec3(0, -1, 0), Reach,
-                                                         AllLayers, QueryTriggers::Ignore)) {
-        // Other moving bodies do not take shadows, and hits at the start are the object itself
-        // or what it is sunk into.
-        if (hit.distance <= 0.0f || hit.collider->attachedRigidbody()) continue;
-        if (!ground || hit.distance < ground->distance) ground = &hit;
-    }
-    if (!ground) return;
-    const float height = std::max(ground->distance - half.y, 0.0f);
-    out.AddShadow(ground->point, ground->normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
+    // Only static, solid colliders take shadows: the object's own body, other bodies and
+    // triggers are passed through.
+    struct StaticOnly : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* info = static_cast<const detail::PhysicsObjectInfo*>(o->getUserPointer());
+            // Layers do not matter here (physics keeps them in the filter bits).
+            return info && !info->trigger && !info->body;
+        }
+    };
+    const btVector3 from(centre.x, centre.y, centre.z), to(centre.x, centre.y - Reach, centre.z);
+    StaticOnly ray(from, to);
+    _physics->bulletWorld().rayTest(from, to, ray);
+    if (!ray.hasHit()) return;
+    const float distance = ray.m_closestHitFraction * Reach;
+    const Vec3 point(ray.m_hitPointWorld.x(), ray.m_hitPointWorld.y(), ray.m_hitPointWorld.z());
+    const Vec3 normal(ray.m_hitNormalWorld.x(), ray.m_hitNormalWorld.y(), ray.m_hitNormalWorld.z());
+    const float height = std::max(distance - half.y, 0.0f);
+    out.AddShadow(point, normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
 }
 
 void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
