@@ -34,7 +34,7 @@ struct PhysicsObjectInfo;
 class PhysicsWorld final : public WorldSystem {
 public:
     // Systems that move things physics must see (tweens) use a lower order.
-    static constexpr int SystemOrder = 100;
+    static constexpr int SystemOrder = 200;  // after the tweens of the same step
     static constexpr int OverlapBufferSize = 128;
 
     PhysicsWorld();
