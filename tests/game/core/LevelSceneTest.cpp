@@ -11,6 +11,7 @@
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/StackController.h"
+#include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -25,6 +26,7 @@ class LevelSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
+        RegisterItemTypes(ComponentRegistry::Instance());
         RegisterGameTypes(ComponentRegistry::Instance());
         SetContentRoot(RUBBLE_TEST_DATA_DIR);
     }
