@@ -8,6 +8,7 @@
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/StackController.h"
+#include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -41,6 +42,8 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
         .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
         .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
     registry.Register<UpgradeMenu>("UpgradeMenu");
+
+    RegisterItemTypes(registry);
 }
 
 }  // namespace game
