@@ -14,7 +14,8 @@ namespace rubble {
 // Seams where the game's own parts of the executable plug in without main() knowing them: the
 // autoplay bot and the game's share of the --report summary. Set them before RunGame.
 struct AppHooks {
-    // Registers the game's component and asset types before the first scene loads.
+    // Registers more component and asset types (beyond the engine's and the game's) before the
+    // first scene loads.
     std::function<void()> registerTypes;
     // With --autoplay, called once after the first scene is loaded; the bot may add components
     // or systems to the world. Without a bot the option is refused at start.

@@ -11,12 +11,14 @@
 #include "app/Hooks.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "game/core/GameTypes.h"
 
 namespace rubble {
 namespace {
@@ -77,6 +79,7 @@ int RunGame(const Options& o) {
     const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
     engine::RegisterEngineTypes();
+    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
 
     // Declared before the world: the world's render system draws into it until the world goes.
