@@ -81,6 +81,7 @@ protected:
         for (int frame = 0; frame < 60 && counter->contacts == before; ++frame)
             scene.world.RunFrames(1);
         ASSERT_EQ(counter->contacts, before + 1) << "the ball reaches the target";
+        shakeAtContact = scene.cameras->shakeTimer();
         ballBody->SetVelocity(Vec3(0.0f));
         ballObject().transform().SetPosition(Parked);
         scene.world.RunFrames(2);
@@ -99,6 +100,7 @@ protected:
     game::BuildPart* part = nullptr;
     game::SuperBuilding* building = nullptr;
     int hitEvents = 0;
+    float shakeAtContact = 0.0f;  // the camera's shake timer in the frame of the last contact
 };
 
 struct HitCase {
@@ -119,14 +121,14 @@ TEST_P(BallHitTest, DamagesOnlyPartsAndBuildingsOnTheBuildingLayer) {
     if (c.damages) {
         EXPECT_FLOAT_EQ(TargetHP(), hpBefore - 12.5f);
         EXPECT_EQ(vfx->playCount(), 1);
-        EXPECT_GT(scene.cameras->shakeTimer(), 0.0f);
+        EXPECT_GT(shakeAtContact, 0.0f);
         ASSERT_EQ(scene.haptics->pulses.size(), 1u);
         EXPECT_EQ(scene.haptics->pulses[0].impact, engine::HapticImpact::Medium);
         EXPECT_EQ(hitEvents, 1);
     } else {
         EXPECT_FLOAT_EQ(TargetHP(), hpBefore);
         EXPECT_EQ(vfx->playCount(), 0);
-        EXPECT_EQ(scene.cameras->shakeTimer(), 0.0f);
+        EXPECT_EQ(shakeAtContact, 0.0f);
         EXPECT_TRUE(scene.haptics->pulses.empty());
         EXPECT_EQ(hitEvents, 0);
     }

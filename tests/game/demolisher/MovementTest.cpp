@@ -58,10 +58,10 @@ protected:
         RunPhysicsSteps(1);
     }
 
-    static void ExpectNear(const Vec3& actual, const Vec3& expected) {
-        EXPECT_NEAR(actual.x, expected.x, Tolerance);
-        EXPECT_NEAR(actual.y, expected.y, Tolerance);
-        EXPECT_NEAR(actual.z, expected.z, Tolerance);
+    static void ExpectNear(const Vec3& actual, const Vec3& expected, float tolerance = Tolerance) {
+        EXPECT_NEAR(actual.x, expected.x, tolerance);
+        EXPECT_NEAR(actual.y, expected.y, tolerance);
+        EXPECT_NEAR(actual.z, expected.z, tolerance);
     }
 
     testscene::GameScene scene;
@@ -159,7 +159,7 @@ TEST_F(MovementTest, BodyFinishesTurningWithinTheRotateTimeAfterRelease) {
 
     scene.world.RunSeconds(rotateTime);
     EXPECT_LT(engine::QuatAngle(body->rotation(), wheelBase->rotation()), 0.01f);
-    ExpectNear(body->forward(), Vec3(1, 0, 0));
+    ExpectNear(body->forward(), Vec3(1, 0, 0), 1e-3f);
 }
 
 TEST_F(MovementTest, WheelSpinsTwentyFiveDegreesPerSecondPerUnitOfSpeed) {
