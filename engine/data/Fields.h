@@ -100,6 +100,13 @@ public:
                               Component* (*find)(const SceneObject&)) = 0;
     virtual void AssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
                                const std::type_info& type) = 0;
+    // What asset fields call: also gives a test that an asset is of the field's type (or derived
+    // from it), so a loader can refuse a file of another type instead of leaving the field empty.
+    virtual void TypedAssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
+                                    const std::type_info& type, bool (*isA)(const Asset&)) {
+        (void)isA;
+        AssetRefField(name, v, type);
+    }
     virtual void Button(std::string_view name, ButtonBinding& v) = 0;
     virtual void List(std::string_view name, ListAccess& list) = 0;
     // A plain struct with its own Fields(FieldVisitor&): visited as a nested group.
@@ -174,7 +181,9 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
         using Target = typename detail::IsAssetRef<T>::Target;
         static_assert(std::is_base_of_v<Asset, Target>, "asset references are to Asset types");
         std::shared_ptr<Asset> ref = value;
-        AssetRefField(name, ref, typeid(Target));
+        TypedAssetRefField(name, ref, typeid(Target), [](const Asset& a) {
+            return dynamic_cast<const Target*>(&a) != nullptr;
+        });
         value = std::dynamic_pointer_cast<Target>(ref);
     } else if constexpr (detail::IsVector<T>::value) {
         ListAccess access{
