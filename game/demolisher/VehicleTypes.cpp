@@ -18,8 +18,8 @@ void RegisterVehicleTypes(engine::ComponentRegistry& registry) {
     registry.Register<Ball>("Ball");
     registry.Register<LineRendererController>("LineRendererController");
     registry.Register<BuildPart>("BuildPart");
-    registry.Register<SuperBuilding>("SuperBuilding").Operation("ShakeBuild",
-                                                                &SuperBuilding::ShakeBuild);
+    registry.Register<SuperBuilding>("SuperBuilding")
+        .Operation("ShakeBuild", &SuperBuilding::ShakeBuild);
 }
 
 }  // namespace game

@@ -77,12 +77,12 @@ public:
 
         engine::SceneObject& uiObject = world.CreateObject("UI");
         ui = &uiObject.AddComponent<game::UIManager>();
-        joystick = &world.CreateObject("Joystick", &uiObject.transform())
-                        .AddComponent<engine::Joystick>();
+        joystick =
+            &world.CreateObject("Joystick", &uiObject.transform()).AddComponent<engine::Joystick>();
         menu = &world.CreateObject("InGameMenu", &uiObject.transform())
                     .AddComponent<game::InGameMenu>();
-        progressBar = &world.CreateObject("ProgressBar", &menu->transform())
-                           .AddComponent<engine::Image>();
+        progressBar =
+            &world.CreateObject("ProgressBar", &menu->transform()).AddComponent<engine::Image>();
         progressBar->SetFillAmount(0.0f);
         SetRef(*menu, "_progressBarFillImage", progressBar);
         upgradeMenu = &world.CreateObject("UpgradeMenu", &uiObject.transform())

@@ -41,8 +41,8 @@ public:
         applied = true;
     }
     void ComponentRef(std::string_view n, engine::ObjPtr<engine::Component>& v,
-                      const std::type_info&, engine::Component* (*)(const engine::SceneObject&))
-        override {
+                      const std::type_info&,
+                      engine::Component* (*)(const engine::SceneObject&)) override {
         if (n != _name || !ref) return;
         v.Reset(dynamic_cast<engine::Component*>(*ref));
         applied = true;

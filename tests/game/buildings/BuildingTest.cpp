@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "engine/motion/ParticleSystem.h"
@@ -72,6 +73,9 @@ struct HpCase {
     float hp;
     bool breaks;
 };
+void PrintTo(const HpCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BuildPartHpTest : public BuildingTest, public ::testing::WithParamInterface<HpCase> {};
 
@@ -107,8 +111,7 @@ TEST_P(BuildPartHpTest, BreaksAtZeroOrBelowOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HitPoints, BuildPartHpTest,
-                         ::testing::Values(HpCase{"Zero", 0.0f, true},
-                                           HpCase{"Below", -3.0f, true},
+                         ::testing::Values(HpCase{"Zero", 0.0f, true}, HpCase{"Below", -3.0f, true},
                                            HpCase{"JustAbove", 0.01f, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -117,6 +120,9 @@ struct ColumnCase {
     std::vector<int> wallsDown;
     bool breaks;
 };
+void PrintTo(const ColumnCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ColumnTest : public BuildingTest, public ::testing::WithParamInterface<ColumnCase> {};
 

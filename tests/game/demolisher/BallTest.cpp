@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/motion/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -109,6 +111,9 @@ struct HitCase {
     int layer;
     bool damages;
 };
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BallHitTest : public BallTest, public ::testing::WithParamInterface<HitCase> {};
 
@@ -136,13 +141,12 @@ TEST_P(BallHitTest, DamagesOnlyPartsAndBuildingsOnTheBuildingLayer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Targets, BallHitTest,
-    ::testing::Values(HitCase{"PartOnBuildingLayer", Target::Part, game::Layers::Building, true},
-                      HitCase{"BuildingOnBuildingLayer", Target::Building,
-                              game::Layers::Building, true},
-                      HitCase{"PartOnDefaultLayer", Target::Part, 0, false},
-                      HitCase{"BuildingOnOtherLayer", Target::Building, 7, false},
-                      HitCase{"PlainBoxOnBuildingLayer", Target::Plain, game::Layers::Building,
-                              false}),
+    ::testing::Values(
+        HitCase{"PartOnBuildingLayer", Target::Part, game::Layers::Building, true},
+        HitCase{"BuildingOnBuildingLayer", Target::Building, game::Layers::Building, true},
+        HitCase{"PartOnDefaultLayer", Target::Part, 0, false},
+        HitCase{"BuildingOnOtherLayer", Target::Building, 7, false},
+        HitCase{"PlainBoxOnBuildingLayer", Target::Plain, game::Layers::Building, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BallTest, EveryNewContactDealsTheCurrentDamageAndTheEventStopsOnceTheStepIsStored) {

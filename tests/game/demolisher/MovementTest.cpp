@@ -32,8 +32,8 @@ protected:
             movement = &root.AddComponent<game::Movement>();
             wheelBase = &scene.world.CreateObject("WheelBase", &root.transform()).transform();
             body = &scene.world.CreateObject("Body", &root.transform()).transform();
-            wheel = &scene.world.CreateObject("Wheel", wheelBase)
-                         .AddComponent<game::WheelRotating>();
+            wheel =
+                &scene.world.CreateObject("Wheel", wheelBase).AddComponent<game::WheelRotating>();
             testscene::SetRef(*movement, "_wheelBase", wheelBase);
             testscene::SetRef(*movement, "_body", body);
             scene.gameManager->Demolisher = demolisher;
