@@ -147,6 +147,7 @@ TEST_P(ColumnTest, BreaksByItselfWhenItsFirstTwoWallsAreDown) {
     EXPECT_EQ(column.fragment->activeSelf(), c.breaks);
     EXPECT_EQ(scene.menu->BrokenBuildPartsCount(),
               static_cast<int>(c.wallsDown.size()) + (c.breaks ? 1 : 0));
+    EXPECT_EQ(Loot().size(), c.breaks ? 2u : 0u) << "the walls' level drops nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, ColumnTest,
