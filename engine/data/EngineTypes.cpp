@@ -5,9 +5,12 @@
 namespace engine {
 
 void RegisterEngineTypes() {
-    [[maybe_unused]] ComponentRegistry& registry = ComponentRegistry::Instance();
+    ComponentRegistry& registry = ComponentRegistry::Instance();
     // The modules' registration functions are called here once each module provides its own:
-    // RegisterPhysicsTypes, RegisterMotionTypes, RegisterViewTypes, RegisterServicesTypes.
+    // RegisterPhysicsTypes still to come.
+    RegisterMotionTypes(registry);
+    RegisterViewTypes(registry);
+    RegisterServicesTypes(registry);
 }
 
 }  // namespace engine

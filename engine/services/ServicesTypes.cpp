@@ -1,0 +1,12 @@
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/services/Analytics.h"
+
+namespace engine {
+
+// Haptics and analytics are called from code; only their settings come from content.
+void RegisterServicesTypes(ComponentRegistry& registry) {
+    registry.RegisterAsset<AnalyticsSettings>("AnalyticsSettings");
+}
+
+}  // namespace engine
