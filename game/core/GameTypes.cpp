@@ -1,0 +1,48 @@
+#include "game/core/GameTypes.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "game/buildings/SomeItem.h"
+#include "game/core/BaseController.h"
+#include "game/core/CameraManager.h"
+#include "game/core/DataStorage.h"
+#include "game/core/GameManager.h"
+#include "game/core/TuningAssets.h"
+#include "game/demolisher/Demolisher.h"
+#include "game/demolisher/StackController.h"
+#include "game/level_management/Island.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UpgradeMenu.h"
+
+namespace game {
+
+// The start-up orders the game relies on, declared beside the types.
+static_assert(DataStorage::ExecutionOrder < Demolisher::ExecutionOrder,
+              "the vehicle reads its start stats from DataStorage at its creation step");
+static_assert(GameManager::ExecutionOrder < StackController::ExecutionOrder,
+              "the cargo controller subscribes through GameManager::Instance at creation");
+static_assert(InGameMenu::ExecutionOrder < GameManager::ExecutionOrder,
+              "the cash label subscribes before the game manager announces the loaded cash");
+
+void RegisterGameTypes(engine::ComponentRegistry& registry) {
+    registry.RegisterAsset<DemolisherStartParams>("DemolisherStartParams");
+    registry.RegisterAsset<UpgradesSetting>("UpgradesSetting");
+    registry.RegisterAsset<BuildParams>("BuildParams");
+    registry.RegisterAsset<LevelManagerSettings>("LevelManagerSettings");
+
+    registry.Register<DataStorage>("DataStorage");
+    registry.Register<GameManager>("GameManager");
+    registry.Register<BaseController>("BaseController");
+    registry.Register<CameraManager>("CameraManager");
+    registry.Register<Island>("Island");
+    registry.Register<SomeItem>("SomeItem");
+    registry.Register<Demolisher>("Demolisher");
+    registry.Register<StackController>("StackController");
+    registry.Register<UIManager>("UIManager");
+    registry.Register<InGameMenu>("InGameMenu")
+        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
+        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
+    registry.Register<UpgradeMenu>("UpgradeMenu");
+}
+
+}  // namespace game

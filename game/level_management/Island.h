@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/data/Fields.h"
+
+namespace game {
+
+// One island of a level scene's row, 200 units from the next along x. Islands only ever slide
+// towards -x: the one arriving at the playing position wakes its buildings and opens the base.
+// To be completed with the island progression.
+class Island final : public engine::Component {
+public:
+    // Fraction (0..1) of the island's counted parts whose breaking completes it.
+    float PercentToComplete = 1.0f;
+
+    // The move after an island is finished: every island slides one island to the left.
+    void MoveIsland(bool isCurrent);
+    // The move at scene start when play resumes on island `multipler`: every island slides that
+    // many islands to the left, faster.
+    void MoveIslandOnStart(bool isCurrent, float multipler);
+
+    void Fields(engine::FieldVisitor& f) {
+        f("PercentToComplete", PercentToComplete);
+        f("_first", _first);
+        f("_buildingsParent", _buildingsParent);
+    }
+
+protected:
+    void Start() override;
+
+private:
+    static constexpr float dist = 200.0f;  // between islands, and per move
+
+    void Move(bool isCurrent, float distance, float seconds);
+    void ActivateNewIsland();
+
+    bool _first = false;  // the buildings are already active in the scene
+    engine::ObjPtr<engine::Transform> _buildingsParent;
+    std::vector<engine::ObjPtr<engine::SceneObject>> _buildings;  // its children, at scene start
+};
+
+}  // namespace game
