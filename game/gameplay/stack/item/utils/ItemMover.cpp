@@ -151,8 +151,12 @@ void ItemMoverWorldBase::Reached() {
 // ---------------------------------------------------------------- flights to a transform
 
 void ItemMoverTransform::SetTarget(engine::Transform* targetParent, const Vec3& localPosition) {
+    // Only a flight already under way can be aimed there already: an idle mover keeps the last
+    // slot as its offset, and an item sent back to that slot must still fly.
     const Vec3 change = localPosition - Offset;
-    if (targetParent == targetTransform.Get() && glm::dot(change, change) < 9.9999994e-11f) return;
+    if (enabled() && targetParent == targetTransform.Get() &&
+        glm::dot(change, change) < 9.9999994e-11f)
+        return;
     targetTransform.Reset(targetParent);
     SetOffset(localPosition);
 }

@@ -132,7 +132,7 @@ protected:
 // and becomes its child on arrival.
 class ItemMoverTransform : public ItemMoverWorldBase {
 public:
-    // Does nothing when aimed at the same point of the same transform already.
+    // Does nothing during a flight already aimed at the same point of the same transform.
     void SetTarget(engine::Transform* targetParent, const engine::Vec3& localPosition);
 
     engine::Vec3 TargetPosition() const override;

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/motion/Animator.h"
+#include "engine/view/Rendering.h"
+#include "game/configs/items/ItemConfigBase.h"
+#include "game/gameplay/stack/ItemStack.h"
+#include "game/gameplay/stack/ItemTypes.h"
+#include "game/gameplay/stack/item/ItemBase.h"
+#include "game/object_pool/ComponentPool.h"
+
+namespace item_test {
+
+// A config with one box variant per height given.
+inline game::ItemConfigRef MakeConfig(std::vector<float> heights, engine::Color color = {}) {
+    auto config = std::make_shared<game::ItemConfigBase>();
+    for (float h : heights) {
+        game::Visual v;
+        v.templateRenderer.sharedMaterials = {engine::Material{color}};
+        v.OnMeshRendererChanged();
+        v.meshSize = {1.0f, h, 1.0f};
+        config->Visuals().push_back(v);
+    }
+    return config;
+}
+
+// The bounce scales the item up and back; the disappear clip shrinks it and reports its end.
+inline void AddClips(engine::Animator& animator) {
+    auto bounce = std::make_shared<engine::AnimationClip>();
+    bounce->scale() = {
+        {0.0f, engine::Vec3(1.0f)}, {0.1f, engine::Vec3(1.2f)}, {0.2f, engine::Vec3(1.0f)}};
+    animator.SetClip("Bounce", bounce);
+    auto disappear = std::make_shared<engine::AnimationClip>();
+    disappear->scale() = {{0.0f, engine::Vec3(1.0f)}, {0.25f, engine::Vec3(0.1f)}};
+    disappear->events() = {{0.25f, "Disappeared"}};
+    animator.SetClip("Disappear", disappear);
+}
+
+// A world with the item types registered and a stack-item template built as content builds it:
+// every part on one object, movers idle, parked under an inactive root so that it never runs.
+struct ItemWorld {
+    engine::World world;
+    engine::SceneObject& templates;
+    engine::SceneObject& templateObject;
+    game::ItemBase* itemTemplate = nullptr;
+
+    ItemWorld()
+        : templates(world.CreateObject("Templates")),
+          templateObject(world.CreateObject("StackItem", &templates.transform())) {
+        game::RegisterItemTypes(engine::ComponentRegistry::Instance());
+        templates.SetActive(false);
+        templateObject.AddComponent<engine::MeshFilter>();
+        templateObject.AddComponent<engine::MeshRenderer>();
+        templateObject.AddComponent<game::ItemMoverLocal>().SetEnabled(false);
+        templateObject.AddComponent<game::ItemMoverTransform>().SetEnabled(false);
+        AddClips(templateObject.AddComponent<engine::Animator>());
+        templateObject.AddComponent<game::ItemAnim>();
+        itemTemplate = &templateObject.AddComponent<game::ItemBase>();
+    }
+
+    game::ItemBase& NewItem(const game::ItemConfigRef& config, engine::Vec3 at = {}) {
+        game::ItemBase* item = game::ComponentPool<game::ItemBase>::Get(itemTemplate).Get(at);
+        item->Load(config);
+        return *item;
+    }
+
+    // Steps 0.02 s frames (one physics step each) until nothing flies or glides.
+    void Settle(int limit = 300) {
+        for (int i = 0; i < limit; ++i) {
+            world.RunFrames(1, 0.02f);
+            std::vector<game::ItemMover*> movers;
+            world.FindObjectsOfType(movers);
+            bool moving = false;
+            for (auto* m : movers)
+                moving = moving || m->enabled();
+            if (!moving) return;
+        }
+    }
+};
+
+}  // namespace item_test
