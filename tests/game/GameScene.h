@@ -6,14 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <string>
 
 #include "engine/core/Core.h"
-#include "engine/data/KeyValueStore.h"
 #include "engine/motion/Tween.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
@@ -27,20 +23,13 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
-#include "tests/game/SceneFields.h"
+#include "tests/game/GameTestSupport.h"
 
 namespace testscene {
 
 class GameScene {
 public:
     GameScene() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string file = std::string("rubble_") + test->test_suite_name() + "_" + test->name();
-        for (char& c : file)
-            if (c == '/') c = '_';  // parameterised tests are named "Suite/Test/0"
-        _storePath = (std::filesystem::path(::testing::TempDir()) / (file + ".db")).string();
-        std::filesystem::remove(_storePath);
-        engine::SetSaveStore(engine::KeyValueStore::Open(_storePath));
         analytics = &engine::Analytics::UseRecorder();
         auto recorder = std::make_unique<engine::Haptics::RecordingBackend>();
         haptics = recorder.get();
@@ -51,19 +40,15 @@ public:
         input = &engine::Input::Of(world);
         startParams = std::make_shared<game::DemolisherStartParams>();
     }
-    ~GameScene() {
-        std::error_code ignored;
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(_storePath + suffix, ignored);
-    }
     GameScene(const GameScene&) = delete;
     GameScene& operator=(const GameScene&) = delete;
 
-    // Adds a building tuning entry: hit points and loot count.
+    // Adds a building tuning entry: hit points, loot count and a loot kind of its own.
     void AddBuildParams(float hp, int itemsCount) {
         auto params = std::make_shared<game::BuildParams>();
         params->BuildPartHP = hp;
         params->ItemsCount = itemsCount;
+        params->ItemConfig = std::make_shared<game::ItemConfigBase>();
         buildParams.push_back(params);
     }
 
@@ -84,7 +69,7 @@ public:
         progressBar =
             &world.CreateObject("ProgressBar", &menu->transform()).AddComponent<engine::Image>();
         progressBar->SetFillAmount(0.0f);
-        SetRef(*menu, "_progressBarFillImage", progressBar);
+        game::test::SetField(*menu, "_progressBarFillImage", &progressBar->sceneObject());
         upgradeMenu = &world.CreateObject("UpgradeMenu", &uiObject.transform())
                            .AddComponent<game::UpgradeMenu>();
 
@@ -95,11 +80,12 @@ public:
 
         gameManager = &world.CreateObject("GameManager").AddComponent<game::GameManager>();
         gameManager->CameraManager = cameras;
-        SetRef(*gameManager, "_item", lootTemplate);
+        game::test::SetField(*gameManager, "_item", &lootTemplate->sceneObject());
 
         if (more) more();
     }
 
+    game::test::TempSave save;  // first: the store outlives the scene
     engine::World world;
     engine::PhysicsWorld* physics = nullptr;
     engine::TweenManager* tweens = nullptr;
@@ -119,9 +105,6 @@ public:
     game::CameraManager* cameras = nullptr;
     game::SomeItem* lootTemplate = nullptr;
     game::GameManager* gameManager = nullptr;
-
-private:
-    std::string _storePath;
 };
 
 }  // namespace testscene

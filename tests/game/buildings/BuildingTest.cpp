@@ -57,7 +57,7 @@ protected:
         engine::SceneObject& pieces = w.CreateObject("Pieces", &object.transform());
         for (int i = 0; i < 2; ++i)
             w.CreateObject("Piece", &pieces.transform()).SetActive(false);
-        testscene::SetRef(*building, "_piecesParent", &pieces.transform());
+        game::test::SetField(*building, "_piecesParent", &pieces);
         return building;
     }
 
@@ -87,7 +87,7 @@ TEST_P(BuildPartHpTest, BreaksAtZeroOrBelowOnly) {
     scene.Build([&] {
         p = AddPart(0, at);
         off = &scene.world.CreateObject("Decoration");
-        testscene::SetRef(*p.part, "_objectToOff", off);
+        game::test::SetField(*p.part, "_objectToOff", off);
     });
     scene.world.RunFrames(1);
     EXPECT_FLOAT_EQ(p.part->HP, 10.0f) << "the level's hit points, not the scene's";
@@ -107,6 +107,7 @@ TEST_P(BuildPartHpTest, BreaksAtZeroOrBelowOnly) {
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->sceneObject().activeInHierarchy());
         EXPECT_EQ(item->transform().position(), at) << "loot starts at the part's pivot";
+        EXPECT_EQ(item->ItemConfig(), scene.buildParams[0]->ItemConfig) << "its level's kind";
     }
 }
 
@@ -134,9 +135,10 @@ TEST_P(ColumnTest, BreaksByItselfWhenItsFirstTwoWallsAreDown) {
         for (int i = 0; i < 3; ++i)
             walls.push_back(AddPart(1, Vec3(static_cast<float>(i), 0, 0)));
         column = AddPart(0, Vec3(0, 0, 5));
-        testscene::SetBool(*column.part, "_isCollone", true);
-        testscene::SetRefs(*column.part, "_connettedWalls",
-                           {walls[0].part, walls[1].part, walls[2].part});
+        game::test::SetField(*column.part, "_isCollone", true);
+        game::test::SetField(*column.part, "_connettedWalls",
+                             std::vector<engine::SceneObject*>{
+                                 &walls[0].object(), &walls[1].object(), &walls[2].object()});
     });
     scene.world.RunFrames(1);
     for (int i : c.wallsDown)
@@ -165,8 +167,8 @@ TEST_F(BuildingTest, SingleBuildingSwapsToItsPiecesAndDropsItsOwnCountOnce) {
         building = AddBuilding(20.0f, 3, Vec3(0, 0, 8));
         vfx = &scene.world.CreateObject("Dust").AddComponent<engine::ParticleSystem>();
         vfx2 = &scene.world.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
-        testscene::SetRef(*building, "_hitVFX", vfx);
-        testscene::SetRef(*building, "_hitVFX2", vfx2);
+        game::test::SetField(*building, "_hitVFX", &vfx->sceneObject());
+        game::test::SetField(*building, "_hitVFX2", &vfx2->sceneObject());
     });
     scene.world.RunFrames(1);
     EXPECT_EQ(scene.menu->BuildPartsCount(), 1);
@@ -183,7 +185,9 @@ TEST_F(BuildingTest, SingleBuildingSwapsToItsPiecesAndDropsItsOwnCountOnce) {
     EXPECT_EQ(vfx->playCount(), 1);
     EXPECT_EQ(vfx2->playCount(), 1);
     EXPECT_EQ(scene.menu->BrokenBuildPartsCount(), 1);
-    EXPECT_EQ(Loot().size(), 3u) << "its own count, not the table's";
+    ASSERT_EQ(Loot().size(), 3u) << "its own count, not the table's";
+    for (const auto& item : Loot())
+        EXPECT_EQ(item->ItemConfig(), scene.buildParams[0]->ItemConfig) << "the first entry's kind";
 }
 
 TEST_F(BuildingTest, BreakingEveryCountedPartFillsTheProgressToExactlyOne) {

@@ -50,7 +50,7 @@ protected:
             counter = &ballObject.AddComponent<ContactCounter>();
             vfx = &w.CreateObject("HitVFX", &ballObject.transform())
                        .AddComponent<engine::ParticleSystem>();
-            testscene::SetRef(*ball, "_hitVFX", vfx);
+            game::test::SetField(*ball, "_hitVFX", &vfx->sceneObject());
 
             engine::SceneObject& vehicle = w.CreateObject("Demolisher");
             scene.gameManager->Demolisher = &vehicle.AddComponent<game::Demolisher>();
@@ -69,7 +69,7 @@ protected:
                 building->HP = 30.0f;
                 engine::SceneObject& pieces = w.CreateObject("Pieces", &target.transform());
                 w.CreateObject("Piece", &pieces.transform()).SetActive(false);
-                testscene::SetRef(*building, "_piecesParent", &pieces.transform());
+                game::test::SetField(*building, "_piecesParent", &pieces);
             }
         });
         ball->OnHitEvent.Subscribe([this] { ++hitEvents; });

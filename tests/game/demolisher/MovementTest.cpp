@@ -34,8 +34,8 @@ protected:
             body = &scene.world.CreateObject("Body", &root.transform()).transform();
             wheel =
                 &scene.world.CreateObject("Wheel", wheelBase).AddComponent<game::WheelRotating>();
-            testscene::SetRef(*movement, "_wheelBase", wheelBase);
-            testscene::SetRef(*movement, "_body", body);
+            game::test::SetField(*movement, "_wheelBase", &wheelBase->sceneObject());
+            game::test::SetField(*movement, "_body", &body->sceneObject());
             scene.gameManager->Demolisher = demolisher;
         });
     }
