@@ -43,9 +43,8 @@ void BuildPart::Update() {
 void BuildPart::DestroyEvent() {
     const BuildParams* params = BuildingParamsAt(BuildPartLevel);
     const int count = params ? params->ItemsCount : 0;
-    static const engine::AssetRef<ItemConfigBase> noConfig;
     if (!CountBreakAndDropLoot(transform().position(), count,
-                               params ? params->ItemConfig : noConfig))
+                               params ? params->ItemConfig : ItemConfigRef{}))
         return;
     _isDestroyed = true;
 }

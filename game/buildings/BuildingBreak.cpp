@@ -9,7 +9,7 @@
 namespace game {
 
 bool CountBreakAndDropLoot(const engine::Vec3& position, int itemCount,
-                           const engine::AssetRef<ItemConfigBase>& itemConfig) {
+                           const ItemConfigRef& itemConfig) {
     UIManager* ui = UIManager::Instance.Get();
     if (!ui) return false;
     if (InGameMenu* menu = ui->InGameMenu.Get())

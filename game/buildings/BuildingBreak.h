@@ -2,6 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "game/core/TuningAssets.h"
+#include "game/gameplay/stack/ItemInterfaces.h"
 
 namespace game {
 
@@ -11,7 +12,7 @@ namespace game {
 // them as lying on the current island. Returns false, doing nothing, when the scene has no UI to
 // count on.
 bool CountBreakAndDropLoot(const engine::Vec3& position, int itemCount,
-                           const engine::AssetRef<ItemConfigBase>& itemConfig);
+                           const ItemConfigRef& itemConfig);
 
 // Entry `level` of DataStorage::BuildingParams, or nullptr when there is no such entry.
 const BuildParams* BuildingParamsAt(int level);

@@ -39,9 +39,8 @@ void SuperBuilding::Update() {
 void SuperBuilding::DestroyEvent() {
     // Single-piece buildings always drop the first table entry's kind of loot.
     const BuildParams* first = BuildingParamsAt(0);
-    static const engine::AssetRef<ItemConfigBase> noConfig;
     if (!CountBreakAndDropLoot(transform().position(), ItemCount,
-                               first ? first->ItemConfig : noConfig))
+                               first ? first->ItemConfig : ItemConfigRef{}))
         return;
     _isDestroyed = true;
 }

@@ -68,12 +68,11 @@ void Movement::PhysicsStep() {
 }
 
 void Movement::StopMovement() {
-    if (engine::Rigidbody* body = _rigidbody.Get()) {
-        body->SetConstraints(RigidbodyConstraints::FreezeAll);
-    }
+    engine::Rigidbody* body = _rigidbody.Get();
+    if (body) body->SetConstraints(RigidbodyConstraints::FreezeAll);
     IsMoving = false;
     _stop = true;
-    if (engine::Rigidbody* body = _rigidbody.Get()) body->SetVelocity(engine::Vec3(0.0f));
+    if (body) body->SetVelocity(engine::Vec3(0.0f));
     if (engine::Joystick* joystick = _joystick.Get()) joystick->Reset();
 }
 
