@@ -133,29 +133,23 @@ const ComponentTypeEntry* ComponentRegistry::EntryOf(const Component& c) const {
     return nullptr;
 }
 
+const OperationInfo* ComponentRegistry::FindOperation(const Component& c,
+                                                      std::string_view operation) const {
+    if (const ComponentTypeEntry* e = FindComponentType(typeid(c)))
+        if (const OperationInfo* op = e->FindOperation(operation)) return op;
+    for (auto it = _components.rbegin(); it != _components.rend(); ++it) {
+        if (it->type == &typeid(c) || !it->is(c)) continue;
+        if (const OperationInfo* op = it->FindOperation(operation)) return op;
+    }
+    return nullptr;
+}
+
 bool InvokeOperation(Component& target, std::string_view operation, const ButtonBinding* args) {
-    using Kind = ButtonBinding::ArgKind;
-    const Kind given = args ? args->argKind : Kind::None;
-    const ComponentRegistry& registry = ComponentRegistry::Instance();
-    auto tryEntry = [&](const ComponentTypeEntry& e) -> int {
-        const OperationInfo* op = e.FindOperation(operation);
-        if (!op) return -1;
-        if (op->argKind != given) return 0;
-        op->call(target, args);
-        return 1;
-    };
-    // The exact type first, then registered bases (an operation may be declared on a base).
-    if (const ComponentTypeEntry* e = registry.FindComponentType(typeid(target))) {
-        int r = tryEntry(*e);
-        if (r >= 0) return r == 1;
-    }
-    const auto& all = registry.componentTypes();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        if (it->type == &typeid(target) || !it->is(target)) continue;
-        int r = tryEntry(*it);
-        if (r >= 0) return r == 1;
-    }
-    return false;
+    const ButtonBinding::ArgKind given = args ? args->argKind : ButtonBinding::ArgKind::None;
+    const OperationInfo* op = ComponentRegistry::Instance().FindOperation(target, operation);
+    if (!op || op->argKind != given) return false;
+    op->call(target, args);
+    return true;
 }
 
 bool InvokeBinding(const ButtonBinding& binding) {

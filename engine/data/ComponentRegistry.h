@@ -145,6 +145,10 @@ public:
     // derives from that was registered last (the most specific in registration order).
     const ComponentTypeEntry* EntryOf(const Component& c) const;
 
+    // A bindable operation of a component: declared on its exact type, else on the registered
+    // base registered last that declares it.
+    const OperationInfo* FindOperation(const Component& c, std::string_view operation) const;
+
     const std::deque<ComponentTypeEntry>& componentTypes() const { return _components; }
 
 private:

@@ -6,8 +6,7 @@ namespace engine {
 
 void RegisterEngineTypes() {
     ComponentRegistry& registry = ComponentRegistry::Instance();
-    // The modules' registration functions are called here once each module provides its own:
-    // RegisterPhysicsTypes still to come.
+    RegisterPhysicsTypes(registry);
     RegisterMotionTypes(registry);
     RegisterViewTypes(registry);
     RegisterServicesTypes(registry);

@@ -1,0 +1,975 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <optional>
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/BallJoint.h"
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerCollisionMatrix.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace engine {
+
+using detail::FromBt;
+using detail::PhysicsObjectInfo;
+using detail::ToBt;
+
+namespace {
+
+const PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<const PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+
+// Where a collider's shape sits in the world: its centre through the transform, and the
+// transform's rotation (scale is baked into the shape).
+btTransform ColliderPose(const Collider& c) {
+    const Transform& t = c.transform();
+    return ToBt(t.TransformPoint(c.center()), t.rotation());
+}
+
+btTransform BodyPose(const Rigidbody& rb) {
+    const Transform& t = rb.transform();
+    return ToBt(t.position(), t.rotation());
+}
+
+bool SameScale(const Vec3& a, const Vec3& b) {
+    return glm::all(glm::lessThanEqual(glm::abs(a - b), Vec3(1e-5f)));
+}
+
+bool SameTransform(const btTransform& a, const btTransform& b) {
+    return (a.getOrigin() - b.getOrigin()).length2() < 1e-12f &&
+           std::abs(std::abs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
+}
+
+Rigidbody* NearestBody(const Collider& c) {
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (Rigidbody* rb = t->sceneObject().GetComponent<Rigidbody>(); rb && rb->bulletBody())
+            return rb;
+    return nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------ Bullet
+
+struct PhysicsWorld::Impl {
+    // Decides which Bullet objects may form pairs: layers, triggers, static-versus-static.
+    struct Filter final : btOverlapFilterCallback {
+        const PhysicsWorld* world = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            const auto* a = InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+            const auto* b = InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+            if (!a || !b) return false;
+            return world->Accepts(*a, *b);
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+    btEmptyShape emptyShape;
+    btSphereShape querySphere{0.5f};
+    std::optional<btBoxShape> queryBox;
+    btCollisionObject queryObject;
+};
+
+PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
+    _dynamics = &_impl->dynamics;
+    _impl->filter.world = this;
+    _impl->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_impl->filter);
+    // Static colliders only change their bounds when they move, which the sync reports.
+    _dynamics->setForceUpdateAllAabbs(false);
+    _dynamics->setGravity(ToBt(_gravity));
+    _layerMasks.fill(0xffffffffu);
+    _colliders.reserve(256);
+    _bodies.reserve(256);
+    _previous.reserve(256);
+    _current.reserve(256);
+    _calls.reserve(64);
+    _contacts.reserve(64);
+    _hits.reserve(64);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components normally leave before the systems go; whatever is left is taken out of Bullet
+    // before the world that holds it is destroyed.
+    while (!_joints.empty())
+        UnregisterJoint(*_joints.back());
+    while (!_colliders.empty())
+        UnregisterCollider(*_colliders.back());
+    while (!_bodies.empty())
+        UnregisterBody(*_bodies.back());
+}
+
+int PhysicsWorld::bulletObjectCount() const {
+    return _dynamics->getNumCollisionObjects();
+}
+int PhysicsWorld::bulletConstraintCount() const {
+    return _dynamics->getNumConstraints();
+}
+
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    _gravity = g;
+    _dynamics->setGravity(ToBt(g));  // skips bodies with gravity off
+    for (Rigidbody* rb : _bodies)
+        if (!rb->_isKinematic && rb->_useGravity) rb->_body->activate();
+}
+
+// --------------------------------------------------------------------------------- layers
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) {
+        Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {} and {})", a, b);
+        return;
+    }
+    const uint32_t bitA = 1u << a, bitB = 1u << b;
+    const uint32_t oldA = _layerMasks[a];
+    if (ignore) {
+        _layerMasks[a] &= ~bitB;
+        _layerMasks[b] &= ~bitA;
+    } else {
+        _layerMasks[a] |= bitB;
+        _layerMasks[b] |= bitA;
+    }
+    if (_layerMasks[a] != oldA) MarkAllForRefilter();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (_layerMasks[a] & (1u << b)) == 0;
+}
+
+void PhysicsWorld::ApplyLayerCollisionMatrix(const LayerCollisionMatrix& matrix) {
+    _layerMasks.fill(0xffffffffu);
+    for (const LayerPair& p : matrix.ignoredPairs)
+        IgnoreLayerCollision(p.a, p.b, true);
+    MarkAllForRefilter();
+}
+
+bool PhysicsWorld::LayersTouch(uint32_t layersA, uint32_t layersB) const {
+    for (uint32_t bits = layersA; bits; bits &= bits - 1)
+        if (_layerMasks[std::countr_zero(bits)] & layersB) return true;
+    return false;
+}
+
+bool PhysicsWorld::Accepts(const PhysicsObjectInfo& a, const PhysicsObjectInfo& b) const {
+    if (!a.hasShape || !b.hasShape) return false;
+    if (a.body && a.body == b.body) return false;  // parts of one body never meet
+    if (!LayersTouch(a.layers, b.layers)) return false;
+    // A trigger contact needs a rigid body on one side; a solid contact a dynamic one.
+    if (a.trigger || b.trigger) return a.body || b.body;
+    return a.dynamic || b.dynamic;
+}
+
+void PhysicsWorld::RefilterAll() {
+    _refilterAll = false;
+    // Pairs are only filtered when they form: taking every object out and back in refilters.
+    for (Rigidbody* rb : _bodies) {
+        if (!rb->_inWorld) continue;
+        _dynamics->removeRigidBody(rb->_body.get());
+        AddBodyToBullet(*rb);
+    }
+    for (Collider* c : _colliders) {
+        if (!c->_object) continue;
+        _dynamics->removeCollisionObject(c->_object.get());
+        AddStandalone(*c);
+    }
+}
+
+// ------------------------------------------------------------------------------ colliders
+
+void PhysicsWorld::RegisterCollider(Collider& c) {
+    c._world = this;
+    c._registered = true;
+    c._serial = ++_nextSerial;
+    _colliders.push_back(&c);
+    c._pending = true;
+    _pending.push_back(&c);
+}
+
+void PhysicsWorld::UnregisterCollider(Collider& c) {
+    if (c._pending) {
+        std::erase(_pending, &c);
+        c._pending = false;
+    } else {
+        Detach(c);
+    }
+    std::erase(_colliders, &c);
+    c._registered = false;
+    c._world = nullptr;
+}
+
+void PhysicsWorld::RefreshCollider(Collider& c) {
+    if (!c._registered || c._pending) return;
+    Detach(c);
+    c._pending = true;
+    _pending.push_back(&c);
+}
+
+void PhysicsWorld::Attach(Collider& c) {
+    Transform& t = c.transform();
+    c._shapeScale = t.lossyScale();
+    c._shape = c.BuildShape(c._shapeScale);
+    c._seenLayer = c.sceneObject().layer();
+    c._seenVersion = t.changeVersion();
+    if (!c._shape) return;  // nothing to collide with (a mesh collider without a mesh)
+    c._shape->setUserPointer(&c);
+    Rigidbody* rb = NearestBody(c);
+    c._attached = rb;
+    if (rb && !c._isTrigger) {
+        rb->_solids.push_back(&c);
+        rb->_shapeDirty = true;
+        c._inCompound = true;
+        return;
+    }
+    if (rb) rb->_triggers.push_back(&c);
+    c._info = PhysicsObjectInfo{};
+    c._info.collider = &c;
+    c._info.body = rb;
+    c._info.layers = 1u << c._seenLayer;
+    c._info.trigger = c._isTrigger;
+    c._object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c._object;
+    o.setCollisionShape(c._shape.get());
+    o.setUserPointer(&c._info);
+    o.setWorldTransform(ColliderPose(c));
+    int flags = c._isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    // A trigger riding on a body is moved every step; a static collider only when it moves.
+    flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    o.setCollisionFlags(flags);
+    o.forceActivationState(rb ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    AddStandalone(c);
+}
+
+void PhysicsWorld::AddStandalone(Collider& c) {
+    btCollisionObject* o = c._object.get();
+    _dynamics->addCollisionObject(o, btBroadphaseProxy::DefaultFilter,
+                                  btBroadphaseProxy::AllFilter);
+    // Bodies asleep where it appears would not notice it.
+    btVector3 min, max;
+    o->getCollisionShape()->getAabb(o->getWorldTransform(), min, max);
+    WakeBodiesIn(FromBt(min), FromBt(max));
+}
+
+void PhysicsWorld::Detach(Collider& c) {
+    if (c._object) {
+        _dynamics->removeCollisionObject(c._object.get());
+        c._object.reset();
+    }
+    if (Rigidbody* rb = c._attached) {
+        if (c._inCompound) {
+            std::erase(rb->_solids, &c);
+            // The body must not keep pointing at the shape freed below.
+            btRigidBody* body = rb->_body.get();
+            if (body->getCollisionShape() == c._shape.get()) {
+                body->setCollisionShape(&_impl->emptyShape);
+                if (body->getBroadphaseHandle())
+                    _impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                        body->getBroadphaseHandle(), &_impl->dispatcher);
+            } else if (rb->_compound && body->getCollisionShape() == rb->_compound.get()) {
+                rb->_compound->removeChildShape(c._shape.get());
+            }
+            rb->_shapeDirty = true;
+        } else {
+            std::erase(rb->_triggers, &c);
+        }
+    }
+    c._attached = nullptr;
+    c._inCompound = false;
+    c._shape.reset();
+}
+
+// ---------------------------------------------------------------------------------- bodies
+
+void PhysicsWorld::RegisterBody(Rigidbody& rb) {
+    rb._world = this;
+    rb._info = PhysicsObjectInfo{};
+    rb._info.body = &rb;
+    btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &_impl->emptyShape);
+    info.m_startWorldTransform = BodyPose(rb);
+    rb._body = std::make_unique<btRigidBody>(info);
+    rb._body->setUserPointer(&rb._info);
+    rb._body->setSleepingThresholds(0.1f, 0.1f);
+    rb._seenVersion = rb.transform().changeVersion();
+    rb._seenLayer = rb.sceneObject().layer();
+    rb._shapeDirty = true;
+    _bodies.push_back(&rb);
+    rb.ApplySettings();
+    AddBodyToBullet(rb);
+
+    // Colliders below that were static or on a body higher up now belong to this one.
+    std::vector<Collider*> below;
+    rb.sceneObject().GetComponentsInChildren(below);
+    for (Collider* c : below)
+        if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
+    for (BallJoint* j : _joints)
+        if (!j->_constraint &&
+            std::find(_pendingJoints.begin(), _pendingJoints.end(), j) == _pendingJoints.end())
+            _pendingJoints.push_back(j);
+}
+
+void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
+    while (!rb._joints.empty()) {
+        BallJoint* j = rb._joints.back();
+        BreakJoint(*j);
+        if (j->_registered) _pendingJoints.push_back(j);
+    }
+    if (rb._inWorld) {
+        _dynamics->removeRigidBody(rb._body.get());
+        rb._inWorld = false;
+    }
+    rb._body.reset();
+    rb._compound.reset();
+    // Its colliders find their new place (a body higher up, or static) before the next step.
+    for (Collider* c : rb._solids) {
+        c->_attached = nullptr;
+        c->_inCompound = false;
+        c->_shape.reset();
+        c->_pending = true;
+        _pending.push_back(c);
+    }
+    rb._solids.clear();
+    while (!rb._triggers.empty())
+        RefreshCollider(*rb._triggers.back());
+    std::erase(_bodies, &rb);
+    rb._world = nullptr;
+}
+
+void PhysicsWorld::AddBodyToBullet(Rigidbody& rb) {
+    _dynamics->addRigidBody(rb._body.get());
+    rb._inWorld = true;
+    rb._body->activate(true);
+}
+
+void PhysicsWorld::ApplyDamping(Rigidbody& rb) const {
+    // Drag d shrinks the velocity by 1 / (1 + d dt) per step; Bullet multiplies it by
+    // (1 - damping)^dt, so damping = 1 - (1 / (1 + d dt))^(1 / dt).
+    auto convert = [dt = _dampingDt](float drag) {
+        if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
+        return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
+    };
+    rb._body->setDamping(convert(rb._drag), convert(rb._angularDrag));
+}
+
+void PhysicsWorld::RefreshBody(Rigidbody& rb) {
+    if (!rb._body) return;
+    const bool wasDynamic = rb._info.dynamic;
+    rb.ApplySettings();
+    if (rb._info.dynamic != wasDynamic && rb._inWorld) {
+        // Kinematic and dynamic bodies pair with different things: refilter.
+        _dynamics->removeRigidBody(rb._body.get());
+        AddBodyToBullet(rb);
+    }
+}
+
+void PhysicsWorld::RebuildBody(Rigidbody& rb) {
+    rb._shapeDirty = false;
+    btRigidBody* body = rb._body.get();
+    const btTransform pose = body->getWorldTransform();
+    btCollisionShape* shape = &_impl->emptyShape;
+    std::unique_ptr<btCompoundShape> compound;
+    uint32_t layers = 0;
+    for (Collider* c : rb._solids)
+        layers |= 1u << c->_seenLayer;
+    if (rb._solids.size() == 1 && &rb._solids[0]->sceneObject() == &rb.sceneObject() &&
+        rb._solids[0]->center() == Vec3(0.0f)) {
+        shape = rb._solids[0]->_shape.get();  // one collider at the pivot: no compound needed
+    } else if (!rb._solids.empty()) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(rb._solids.size()));
+        const btTransform inv = pose.inverse();
+        for (Collider* c : rb._solids)
+            compound->addChildShape(inv * ColliderPose(*c), c->_shape.get());
+        shape = compound.get();
+    }
+    const bool hadShape = rb._info.hasShape;
+    const uint32_t oldLayers = rb._info.layers;
+    rb._info.hasShape = !rb._solids.empty();
+    rb._info.layers = layers;
+    body->setCollisionShape(shape);
+    rb._compound = std::move(compound);
+    rb.ApplySettings();  // mass properties follow the shape
+
+    if (rb._inWorld) {
+        if (hadShape != rb._info.hasShape || oldLayers != layers) {
+            _dynamics->removeRigidBody(body);
+            AddBodyToBullet(rb);
+        } else {
+            // Cached pair algorithms were made for the old shape.
+            _impl->broadphase.getOverlappingPairCache()->cleanProxyFromPairs(
+                body->getBroadphaseHandle(), &_impl->dispatcher);
+            _dynamics->updateSingleAabb(body);
+            body->activate(true);
+        }
+    }
+    if (rb._info.hasShape) {
+        // Continuous detection for bodies that move more than about half their size a step.
+        btVector3 min, max;
+        shape->getAabb(btTransform::getIdentity(), min, max);
+        const btVector3 half = (max - min) * 0.5f;
+        const float smallest = std::min({half.x(), half.y(), half.z()});
+        body->setCcdMotionThreshold(smallest);
+        body->setCcdSweptSphereRadius(smallest * 0.8f);
+    }
+}
+
+// ---------------------------------------------------------------------------------- joints
+
+void PhysicsWorld::RegisterJoint(BallJoint& j) {
+    j._world = this;
+    j._registered = true;
+    _joints.push_back(&j);
+    _pendingJoints.push_back(&j);
+}
+
+void PhysicsWorld::UnregisterJoint(BallJoint& j) {
+    BreakJoint(j);
+    std::erase(_joints, &j);
+    std::erase(_pendingJoints, &j);
+    j._registered = false;
+    j._world = nullptr;
+}
+
+void PhysicsWorld::RefreshJoint(BallJoint& j) {
+    if (!j._registered) return;
+    BreakJoint(j);
+    if (std::find(_pendingJoints.begin(), _pendingJoints.end(), &j) == _pendingJoints.end())
+        _pendingJoints.push_back(&j);
+}
+
+bool PhysicsWorld::MakeJoint(BallJoint& j) {
+    Rigidbody* a = j.GetComponent<Rigidbody>();
+    if (!a || !a->_body) return false;
+    Rigidbody* b = j._connectedBody.Get();
+    if (b == a) {
+        Log::Error("BallJoint on '{}' is connected to its own body; ignored", j.name());
+        return true;
+    }
+    if (b && !b->_body) return false;  // waits until the connected body is enabled
+    const Vec3 worldAnchor = j.transform().TransformPoint(j._anchor);
+    const btVector3 pivotA = a->_body->getWorldTransform().inverse() * ToBt(worldAnchor);
+    if (b) {
+        if (j._autoConfigureConnectedAnchor)
+            j._connectedAnchor = b->transform().InverseTransformPoint(worldAnchor);
+        const Vec3 worldB = b->transform().TransformPoint(j._connectedAnchor);
+        const btVector3 pivotB = b->_body->getWorldTransform().inverse() * ToBt(worldB);
+        j._constraint =
+            std::make_unique<btPoint2PointConstraint>(*a->_body, *b->_body, pivotA, pivotB);
+        b->_joints.push_back(&j);
+        b->_body->activate(true);
+    } else {
+        if (j._autoConfigureConnectedAnchor) j._connectedAnchor = worldAnchor;
+        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->_body, pivotA);
+        j._constraint->setPivotB(ToBt(j._connectedAnchor));
+    }
+    a->_joints.push_back(&j);
+    a->_body->activate(true);
+    j._bodyA = a;
+    j._bodyB = b;
+    // Chains of light links under a heavy end converge slowly: more passes for joints only.
+    j._constraint->setOverrideNumSolverIterations(40);
+    _dynamics->addConstraint(j._constraint.get(), !j._enableCollision);
+    return true;
+}
+
+void PhysicsWorld::BreakJoint(BallJoint& j) {
+    if (!j._constraint) return;
+    _dynamics->removeConstraint(j._constraint.get());
+    j._constraint.reset();
+    if (j._bodyA) std::erase(j._bodyA->_joints, &j);
+    if (j._bodyB) std::erase(j._bodyB->_joints, &j);
+    for (Rigidbody* rb : {j._bodyA, j._bodyB})
+        if (rb && rb->_body) rb->_body->activate(true);
+    j._bodyA = j._bodyB = nullptr;
+}
+
+// ------------------------------------------------------------------------------------ sync
+
+void PhysicsWorld::FlushPending() {
+    // A collider may be re-queued while others are attached (a body rebuilt): loop until quiet.
+    while (!_pending.empty()) {
+        Collider* c = _pending.back();
+        _pending.pop_back();
+        c->_pending = false;
+        Attach(*c);
+    }
+    for (Rigidbody* rb : _bodies)
+        if (rb->_shapeDirty) RebuildBody(*rb);
+    for (size_t i = 0; i < _pendingJoints.size();) {
+        if (MakeJoint(*_pendingJoints[i]))
+            _pendingJoints.erase(_pendingJoints.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+}
+
+void PhysicsWorld::WakeBodiesIn(const Vec3& min, const Vec3& max) {
+    struct Wake final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (btRigidBody* rb = btRigidBody::upcast(o); rb && !rb->isStaticOrKinematicObject())
+                rb->activate(true);
+            return true;
+        }
+    } wake;
+    _impl->broadphase.aabbTest(ToBt(min), ToBt(max), wake);
+}
+
+void PhysicsWorld::SyncToBullet(float dt) {
+    if (dt != _dampingDt) {
+        _dampingDt = dt;
+        for (Rigidbody* rb : _bodies)
+            ApplyDamping(*rb);
+    }
+    FlushPending();
+    if (_refilterAll) RefilterAll();
+
+    // Colliders: moved statics, triggers riding on bodies, children moved inside a body, new
+    // layers and new scales.
+    for (Collider* c : _colliders) {
+        if (c->_pending || !c->_shape) continue;
+        Transform& t = c->transform();
+        if (t.changeVersion() == c->_seenVersion && c->sceneObject().layer() == c->_seenLayer)
+            continue;
+        const btTransform pose = ColliderPose(*c);  // reading the pose settles the version
+        c->_seenVersion = t.changeVersion();
+        // New layer, new scale or new owning body (the collider was re-parented): rebuild.
+        if (c->sceneObject().layer() != c->_seenLayer ||
+            !SameScale(t.lossyScale(), c->_shapeScale) || NearestBody(*c) != c->_attached) {
+            RefreshCollider(*c);
+            continue;
+        }
+        if (c->_object) {
+            btVector3 min0, max0, min1, max1;
+            btCollisionObject& o = *c->_object;
+            o.getCollisionShape()->getAabb(o.getWorldTransform(), min0, max0);
+            o.setWorldTransform(pose);
+            _dynamics->updateSingleAabb(&o);
+            if (!c->_attached) {
+                // Bodies resting on it, or asleep where it arrives, must notice.
+                o.getCollisionShape()->getAabb(pose, min1, max1);
+                min0.setMin(min1);
+                max0.setMax(max1);
+                WakeBodiesIn(FromBt(min0), FromBt(max0));
+            }
+        } else if (c->_inCompound && &c->sceneObject() != &c->_attached->sceneObject()) {
+            Rigidbody& rb = *c->_attached;
+            if (!rb._compound) continue;
+            const btTransform local = BodyPose(rb).inverse() * pose;
+            const auto it = std::find(rb._solids.begin(), rb._solids.end(), c);
+            const int index = static_cast<int>(it - rb._solids.begin());
+            if (!SameTransform(rb._compound->getChildTransform(index), local)) {
+                rb._compound->updateChildTransform(index, local, true);
+                rb._body->activate(true);
+            }
+        }
+    }
+    if (!_pending.empty()) FlushPending();
+
+    // Bodies whose transform was moved by someone else: kinematic ones move (and push),
+    // dynamic ones are placed there.
+    for (Rigidbody* rb : _bodies) {
+        btRigidBody& body = *rb->_body;
+        Transform& t = rb->transform();
+        if (t.changeVersion() != rb->_seenVersion) {
+            const btTransform pose = BodyPose(*rb);
+            rb->_seenVersion = t.changeVersion();
+            body.setWorldTransform(pose);
+            if (!rb->_isKinematic) {
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+            }
+            _dynamics->updateSingleAabb(&body);
+        }
+        rb->_stepStartVelocity = FromBt(body.getLinearVelocity());
+    }
+}
+
+void PhysicsWorld::SyncFromBullet() {
+    for (Rigidbody* rb : _bodies) {
+        btRigidBody& body = *rb->_body;
+        if (rb->_isKinematic || !body.isActive()) continue;
+        const btTransform& pose = body.getWorldTransform();
+        Transform& t = rb->transform();
+        t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+        (void)t.position();  // settle it, so a later move by anyone else shows in the version
+        rb->_seenVersion = t.changeVersion();
+        // Solids on the body's own object moved with it: nothing of theirs to update.
+        for (Collider* c : rb->_solids)
+            if (&c->transform() == &t) c->_seenVersion = rb->_seenVersion;
+    }
+}
+
+void PhysicsWorld::PhysicsStep(float dt) {
+    SyncToBullet(dt);
+    // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
+    _dynamics->stepSimulation(dt, 0, dt);
+    SyncFromBullet();
+    CollectPairs();
+    DiffPairs();
+    Deliver();
+}
+
+// -------------------------------------------------------------------------------- contacts
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) const {
+    const PhysicsObjectInfo* info = InfoOf(o);
+    if (!info) return nullptr;
+    if (info->collider) return info->collider;
+    const Rigidbody* rb = info->body;
+    if (!rb || rb->_solids.empty()) return nullptr;
+    if (!rb->_compound || rb->_body->getCollisionShape() != rb->_compound.get())
+        return rb->_solids[0];
+    if (childIndex < 0 || childIndex >= static_cast<int>(rb->_solids.size())) return nullptr;
+    return rb->_solids[static_cast<size_t>(childIndex)];
+}
+
+bool PhysicsWorld::StillLive(const ObjPtr<Collider>& c, uint32_t serial) {
+    const Collider* p = c.Get();
+    return p && p->_registered && p->_serial == serial;
+}
+
+void PhysicsWorld::CollectPairs() {
+    _current.clear();
+    const int n = _impl->dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        const btPersistentManifold* m = _impl->dispatcher.getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const size_t first = _current.size();
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            Collider* a = ColliderOf(m->getBody0(), p.m_index0);
+            Collider* b = ColliderOf(m->getBody1(), p.m_index1);
+            if (!a || !b || a == b) continue;
+            bool known = false;
+            for (size_t e = first; e < _current.size() && !known; ++e)
+                known = _current[e].a == a && _current[e].b == b;
+            if (known) continue;
+            PairEntry& e = _current.emplace_back();
+            const uint64_t lo = std::min(a->_serial, b->_serial);
+            const uint64_t hi = std::max(a->_serial, b->_serial);
+            e.key = (lo << 32) | hi;
+            e.a = a;
+            e.b = b;
+            e.serialA = a->_serial;
+            e.serialB = b->_serial;
+            e.trigger = a->_isTrigger || b->_isTrigger;
+            e.manifold = m;
+        }
+    }
+    auto byKey = [](const PairEntry& x, const PairEntry& y) { return x.key < y.key; };
+    std::sort(_current.begin(), _current.end(), byKey);
+    _current.erase(
+        std::unique(_current.begin(), _current.end(),
+                    [](const PairEntry& x, const PairEntry& y) { return x.key == y.key; }),
+        _current.end());
+}
+
+void PhysicsWorld::CopyContacts(const PairEntry& p, PendingCall& call) {
+    call.contactOffset = static_cast<uint32_t>(_contacts.size());
+    call.contactCount = 0;
+    const btPersistentManifold* m = p.manifold;
+    if (!m) return;
+    Collider* a = p.a.Get();
+    Collider* b = p.b.Get();
+    for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& pt = m->getContactPoint(k);
+        if (ColliderOf(m->getBody0(), pt.m_index0) != a ||
+            ColliderOf(m->getBody1(), pt.m_index1) != b)
+            continue;
+        ContactPoint& c = _contacts.emplace_back();
+        c.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f);
+        c.normal = FromBt(pt.m_normalWorldOnB);  // from b towards a
+        c.separation = pt.getDistance();
+        c.thisCollider = a;
+        c.otherCollider = b;
+        ++call.contactCount;
+    }
+    for (uint32_t k = 0; k < call.contactCount; ++k) {
+        ContactPoint mirrored = _contacts[call.contactOffset + k];
+        mirrored.normal = -mirrored.normal;
+        std::swap(mirrored.thisCollider, mirrored.otherCollider);
+        _contacts.push_back(mirrored);
+    }
+}
+
+void PhysicsWorld::DiffPairs() {
+    _calls.clear();
+    _contacts.clear();
+    auto velocityOf = [](const Collider* c) {
+        const Rigidbody* rb = c ? c->_attached : nullptr;
+        return rb && rb->_body ? rb->_stepStartVelocity : Vec3(0.0f);
+    };
+    auto add = [&](CallKind kind, const PairEntry& p) {
+        PendingCall& call = _calls.emplace_back();
+        call.kind = kind;
+        call.a = p.a;
+        call.b = p.b;
+        call.serialA = p.serialA;
+        call.serialB = p.serialB;
+        call.contactOffset = call.contactCount = 0;
+        call.velocityA = velocityOf(p.a.Get());
+        call.velocityB = velocityOf(p.b.Get());
+        if (kind == CallKind::CollisionEnter) CopyContacts(p, call);
+    };
+    auto enter = [&](const PairEntry& p) {
+        add(p.trigger ? CallKind::TriggerEnter : CallKind::CollisionEnter, p);
+    };
+    auto exit = [&](const PairEntry& p) {
+        // A collider that left the world takes its contacts with it, without exit calls.
+        if (!StillLive(p.a, p.serialA) || !StillLive(p.b, p.serialB)) return;
+        add(p.trigger ? CallKind::TriggerExit : CallKind::CollisionExit, p);
+    };
+    size_t i = 0, j = 0;
+    while (i < _previous.size() || j < _current.size()) {
+        if (j == _current.size() || (i < _previous.size() && _previous[i].key < _current[j].key)) {
+            exit(_previous[i++]);
+        } else if (i == _previous.size() || _current[j].key < _previous[i].key) {
+            enter(_current[j++]);
+        } else {
+            const PairEntry& was = _previous[i++];
+            const PairEntry& now = _current[j++];
+            if (was.trigger != now.trigger) {  // a collider became or stopped being a trigger
+                exit(was);
+                enter(now);
+            } else if (now.trigger) {
+                add(CallKind::TriggerStay, now);
+            }
+        }
+    }
+    std::swap(_previous, _current);
+}
+
+namespace {
+
+// Calls go to the created components of the collider's object and, where different, of its
+// rigid body's object, while the collider and the other one stay in the world.
+template <class Live, class Call>
+void DeliverTo(Collider& self, Live&& live, Call&& call) {
+    SceneObject* targets[2] = {&self.sceneObject(), nullptr};
+    if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->sceneObject() != targets[0])
+        targets[1] = &rb->sceneObject();
+    for (SceneObject* o : targets) {
+        if (!o) continue;
+        for (int i = 0; i < o->componentCount(); ++i) {
+            if (!live() || !o->activeInHierarchy()) break;
+            Component& c = o->GetComponentAt(i);
+            if (c.created()) call(c);
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Deliver() {
+    for (size_t n = 0; n < _calls.size(); ++n) {
+        const PendingCall call = _calls[n];
+        auto live = [&] {
+            return StillLive(call.a, call.serialA) && StillLive(call.b, call.serialB);
+        };
+        if (!live()) continue;
+        Collider& a = *call.a.Get();
+        Collider& b = *call.b.Get();
+        for (int side = 0; side < 2; ++side) {
+            Collider& self = side == 0 ? a : b;
+            Collider& other = side == 0 ? b : a;
+            switch (call.kind) {
+                case CallKind::TriggerEnter:
+                    DeliverTo(self, live,
+                              [&](Component& c) { ComponentCalls::TriggerEnter(c, other); });
+                    break;
+                case CallKind::TriggerStay:
+                    DeliverTo(self, live,
+                              [&](Component& c) { ComponentCalls::TriggerStay(c, other); });
+                    break;
+                case CallKind::TriggerExit:
+                    DeliverTo(self, live,
+                              [&](Component& c) { ComponentCalls::TriggerExit(c, other); });
+                    break;
+                case CallKind::CollisionEnter:
+                case CallKind::CollisionExit: {
+                    Collision info;
+                    info.collider = &other;
+                    info.rigidbody = other.attachedRigidbody();
+                    const Vec3 selfV = side == 0 ? call.velocityA : call.velocityB;
+                    const Vec3 otherV = side == 0 ? call.velocityB : call.velocityA;
+                    info.relativeVelocity = otherV - selfV;
+                    const uint32_t offset =
+                        call.contactOffset + (side == 0 ? 0 : call.contactCount);
+                    info.contacts =
+                        std::span<const ContactPoint>(_contacts.data() + offset, call.contactCount);
+                    if (call.kind == CallKind::CollisionEnter)
+                        DeliverTo(self, live,
+                                  [&](Component& c) { ComponentCalls::CollisionEnter(c, info); });
+                    else
+                        DeliverTo(self, live,
+                                  [&](Component& c) { ComponentCalls::CollisionExit(c, info); });
+                    break;
+                }
+            }
+            if (!live()) break;
+        }
+    }
+}
+
+// --------------------------------------------------------------------------------- queries
+
+bool PhysicsWorld::QueryAccepts(const Collider& c, int layerMask, QueryTriggers t) const {
+    if ((LayerBit(c.sceneObject().layer()) & layerMask) == 0) return false;
+    if (!c._isTrigger) return true;
+    return t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && _queriesHitTriggers);
+}
+
+namespace {
+
+bool ObjectMayMatch(const btBroadphaseProxy* proxy, int layerMask, bool hitTriggers) {
+    const auto* info = InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!info || !info->hasShape) return false;
+    if ((info->layers & static_cast<uint32_t>(layerMask)) == 0) return false;
+    return hitTriggers || !info->trigger;
+}
+
+}  // namespace
+
+std::span<const RaycastHit> PhysicsWorld::SphereCastAll(const Vec3& origin, float radius,
+                                                        const Vec3& direction, float maxDistance,
+                                                        int layerMask, QueryTriggers triggers) {
+    FlushPending();
+    _hits.clear();
+    const float length = glm::length(direction);
+    if (!(length > 1e-6f) || !(maxDistance >= 0.0f) || !(radius >= 0.0f)) return {};
+    const Vec3 dir = direction / length;
+    const float distance = std::min(maxDistance, 1e5f);  // keeps Bullet's sweep well-conditioned
+    const float r = std::max(radius, 1e-4f);
+    const bool hitTriggers = triggers == QueryTriggers::Collide ||
+                             (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
+
+    // A sweep reports what it runs into, not what it starts inside: those come from a contact
+    // test at the origin first.
+    _impl->querySphere.setUnscaledRadius(r);
+    btCollisionObject& start = _impl->queryObject;
+    start.setCollisionShape(&_impl->querySphere);
+    start.setWorldTransform(ToBt(origin, QuatIdentity()));
+    const int inside = RunOverlap(start, layerMask, triggers, _castStart);
+    for (int i = 0; i < inside; ++i)
+        _hits.push_back(RaycastHit{_castStart[static_cast<size_t>(i)], Vec3(0.0f), -dir, 0.0f});
+    const size_t startHits = _hits.size();
+    if (distance <= 0.0f) return _hits;
+
+    struct Sweep final : btCollisionWorld::ConvexResultCallback {
+        const PhysicsWorld* world;
+        int mask;
+        QueryTriggers triggers;
+        bool hitTriggers;
+        float distance;
+        size_t startHits;
+        std::vector<RaycastHit>* out;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ObjectMayMatch(proxy, mask, hitTriggers);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                                 bool normalInWorld) override {
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = world->ColliderOf(r.m_hitCollisionObject, child);
+            if (!c || !world->QueryAccepts(*c, mask, triggers)) return m_closestHitFraction;
+            for (size_t i = 0; i < startHits; ++i)
+                if ((*out)[i].collider == c) return m_closestHitFraction;
+            const btVector3 n =
+                normalInWorld
+                    ? r.m_hitNormalLocal
+                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            out->push_back(
+                RaycastHit{c, FromBt(r.m_hitPointLocal), FromBt(n), r.m_hitFraction * distance});
+            // Leaving the closest fraction at 1 makes Bullet report every hit, not the nearest.
+            return m_closestHitFraction;
+        }
+    } sweep;
+    sweep.world = this;
+    sweep.mask = layerMask;
+    sweep.triggers = triggers;
+    sweep.hitTriggers = hitTriggers;
+    sweep.distance = distance;
+    sweep.startHits = startHits;
+    sweep.out = &_hits;
+    _impl->querySphere.setUnscaledRadius(r);
+    const btTransform from = ToBt(origin, QuatIdentity());
+    const btTransform to = ToBt(origin + dir * distance, QuatIdentity());
+    _dynamics->convexSweepTest(&_impl->querySphere, from, to, sweep);
+    return _hits;
+}
+
+int PhysicsWorld::RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers,
+                             std::array<Collider*, OverlapBufferSize>& out) {
+    struct Collect final : btCollisionWorld::ContactResultCallback {
+        const PhysicsWorld* world = nullptr;
+        const btCollisionObject* query = nullptr;
+        int mask = AllLayers;
+        QueryTriggers triggers = QueryTriggers::UseGlobal;
+        bool hitTriggers = true;
+        std::array<Collider*, OverlapBufferSize>* out = nullptr;
+        int count = 0;
+
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            return ObjectMayMatch(proxy, mask, hitTriggers);
+        }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                                 int i0, const btCollisionObjectWrapper* w1, int, int i1) override {
+            if (cp.getDistance() > 0.0f) return 0;
+            const bool queryFirst = w0->getCollisionObject() == query;
+            Collider* c =
+                world->ColliderOf(queryFirst ? w1->getCollisionObject() : w0->getCollisionObject(),
+                                  queryFirst ? i1 : i0);
+            if (!c || !world->QueryAccepts(*c, mask, triggers)) return 0;
+            for (int k = 0; k < count; ++k)
+                if ((*out)[static_cast<size_t>(k)] == c) return 0;
+            if (count < OverlapBufferSize) (*out)[static_cast<size_t>(count++)] = c;
+            return 0;
+        }
+    } collect;
+    collect.world = this;
+    collect.query = &query;
+    collect.mask = layerMask;
+    collect.triggers = triggers;
+    collect.hitTriggers = triggers == QueryTriggers::Collide ||
+                          (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
+    collect.out = &out;
+    _dynamics->contactTest(&query, collect);
+    return collect.count;
+}
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, int layerMask,
+                                QueryTriggers triggers) {
+    FlushPending();
+    if (!(radius >= 0.0f)) return 0;
+    _impl->querySphere.setUnscaledRadius(std::max(radius, 1e-4f));
+    btCollisionObject& q = _impl->queryObject;
+    q.setCollisionShape(&_impl->querySphere);
+    q.setWorldTransform(ToBt(center, QuatIdentity()));
+    return RunOverlap(q, layerMask, triggers, _overlap);
+}
+
+int PhysicsWorld::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                             int layerMask, QueryTriggers triggers) {
+    FlushPending();
+    const Vec3 h = glm::max(glm::abs(halfExtents), Vec3(1e-4f));
+    _impl->queryBox.emplace(ToBt(h));
+    // The box's margin lies inside its extents; keep it small against thin boxes.
+    _impl->queryBox->setMargin(std::min(0.04f, 0.5f * std::min({h.x, h.y, h.z})));
+    btCollisionObject& q = _impl->queryObject;
+    q.setCollisionShape(&*_impl->queryBox);
+    q.setWorldTransform(ToBt(center, orientation));
+    return RunOverlap(q, layerMask, triggers, _overlap);
+}
+
+}  // namespace engine

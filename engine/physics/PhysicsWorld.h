@@ -1,0 +1,175 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/World.h"
+#include "engine/physics/Collision.h"
+
+class btDiscreteDynamicsWorld;
+class btCollisionObject;
+class btPersistentManifold;
+
+namespace engine {
+
+class Collider;
+class Rigidbody;
+class BallJoint;
+class LayerCollisionMatrix;
+namespace detail {
+struct PhysicsObjectInfo;
+}
+
+// The Bullet world under the scene: a WorldSystem that, every physics step, writes moved
+// transforms into Bullet, advances Bullet by exactly one step of the fixed step time, writes the
+// dynamic bodies' poses back and turns the change in touching collider pairs into trigger and
+// collision calls. Add it with `world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder)`
+// before the components that need it are enabled.
+class PhysicsWorld final : public WorldSystem {
+public:
+    // Systems that move things physics must see (tweens) use a lower order.
+    static constexpr int SystemOrder = 200;  // after the tweens of the same step
+    static constexpr int OverlapBufferSize = 128;
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void PhysicsStep(float dt) override;
+
+    Vec3 gravity() const { return _gravity; }
+    void SetGravity(const Vec3& g);
+
+    // Layer collision matrix: every pair of layers touches unless told otherwise.
+    void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+    // Resets the matrix to "all touch", then ignores the listed pairs. Pairs naming a layer
+    // outside 0..31 are refused with a log error.
+    void ApplyLayerCollisionMatrix(const LayerCollisionMatrix& matrix);
+
+    // Whether queries see trigger colliders unless a query says otherwise. Default true.
+    bool queriesHitTriggers() const { return _queriesHitTriggers; }
+    void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
+
+    // Sweeps a sphere from origin along direction up to maxDistance and returns every collider
+    // it meets in the layers of layerMask, in the order Bullet's broadphase reports them (not
+    // sorted by distance). Colliders the sphere overlaps at the start come first, with distance
+    // 0, point zero and the normal against the direction. The span points into a buffer reused
+    // by the next cast.
+    std::span<const RaycastHit> SphereCastAll(
+        const Vec3& origin, float radius, const Vec3& direction,
+        float maxDistance = std::numeric_limits<float>::infinity(), int layerMask = AllLayers,
+        QueryTriggers triggers = QueryTriggers::UseGlobal);
+
+    // Overlap queries: write the colliders that touch the shape into the shared buffer of
+    // OverlapBufferSize entries (each collider once, in Bullet's order) and return how many.
+    int OverlapSphere(const Vec3& center, float radius, int layerMask = AllLayers,
+                      QueryTriggers triggers = QueryTriggers::UseGlobal);
+    int OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
+                   int layerMask = AllLayers, QueryTriggers triggers = QueryTriggers::UseGlobal);
+    // The shared overlap buffer; the first n entries hold the last query's results.
+    const std::array<Collider*, OverlapBufferSize>& overlapBuffer() const { return _overlap; }
+
+    btDiscreteDynamicsWorld& bulletWorld() { return *_dynamics; }
+    int bulletObjectCount() const;
+    int bulletConstraintCount() const;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class BallJoint;
+    struct Impl;
+    struct PairEntry {
+        uint64_t key = 0;
+        ObjPtr<Collider> a, b;  // a is on the manifold's first body
+        uint32_t serialA = 0, serialB = 0;
+        bool trigger = false;
+        const btPersistentManifold* manifold = nullptr;
+    };
+    enum class CallKind : uint8_t {
+        TriggerEnter,
+        TriggerStay,
+        TriggerExit,
+        CollisionEnter,
+        CollisionExit
+    };
+    struct PendingCall {
+        CallKind kind;
+        ObjPtr<Collider> a, b;
+        uint32_t serialA, serialB;
+        uint32_t contactOffset, contactCount;  // a's view; b's view follows it
+        Vec3 velocityA, velocityB;
+    };
+
+    // Component hooks.
+    void RegisterCollider(Collider& c);
+    void UnregisterCollider(Collider& c);
+    void RefreshCollider(Collider& c);
+    void RegisterBody(Rigidbody& rb);
+    void UnregisterBody(Rigidbody& rb);
+    void RefreshBody(Rigidbody& rb);  // kinematic flag, mass, gravity: re-added to Bullet
+    void RegisterJoint(BallJoint& j);
+    void UnregisterJoint(BallJoint& j);
+    void RefreshJoint(BallJoint& j);
+
+    // Bullet state upkeep.
+    void FlushPending();
+    void Attach(Collider& c);
+    void Detach(Collider& c);
+    void RebuildBody(Rigidbody& rb);
+    void AddBodyToBullet(Rigidbody& rb);
+    void RemoveBodyFromBullet(Rigidbody& rb);
+    void AddStandalone(Collider& c);
+    bool MakeJoint(BallJoint& j);
+    void BreakJoint(BallJoint& j);
+    void SyncToBullet(float dt);
+    void SyncFromBullet();
+    void WakeBodiesIn(const Vec3& min, const Vec3& max);
+    void ApplyDamping(Rigidbody& rb) const;
+    Collider* ColliderOf(const btCollisionObject* o, int childIndex) const;
+    bool Accepts(const detail::PhysicsObjectInfo& a, const detail::PhysicsObjectInfo& b) const;
+    bool LayersTouch(uint32_t layersA, uint32_t layersB) const;
+    bool QueryAccepts(const Collider& c, int layerMask, QueryTriggers t) const;
+    int RunOverlap(btCollisionObject& query, int layerMask, QueryTriggers triggers,
+                   std::array<Collider*, OverlapBufferSize>& out);
+    void MarkAllForRefilter() { _refilterAll = true; }
+    void RefilterAll();
+
+    // Contacts.
+    void CollectPairs();
+    void DiffPairs();
+    void Deliver();
+    void CopyContacts(const PairEntry& p, PendingCall& call);
+    static bool StillLive(const ObjPtr<Collider>& c, uint32_t serial);
+
+    std::unique_ptr<Impl> _impl;
+    btDiscreteDynamicsWorld* _dynamics = nullptr;
+    Vec3 _gravity{0.0f, -9.81f, 0.0f};
+    std::array<uint32_t, 32> _layerMasks;  // bit b of entry a: layers a and b touch
+    bool _queriesHitTriggers = true;
+    bool _refilterAll = false;
+    float _dampingDt = 0.02f;
+    uint32_t _nextSerial = 0;
+
+    std::vector<Collider*> _colliders;  // registered
+    std::vector<Collider*> _pending;
+    std::vector<Rigidbody*> _bodies;  // registered
+    std::vector<BallJoint*> _joints;  // registered
+    std::vector<BallJoint*> _pendingJoints;
+
+    std::vector<PairEntry> _previous, _current;
+    std::vector<PendingCall> _calls;
+    std::vector<ContactPoint> _contacts;
+    std::vector<RaycastHit> _hits;
+    std::array<Collider*, OverlapBufferSize> _overlap{};
+    std::array<Collider*, OverlapBufferSize> _castStart{};  // casts leave _overlap alone
+};
+
+}  // namespace engine

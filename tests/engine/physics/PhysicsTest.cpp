@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the contact calls its object receives, with the physics step they came in.
+class ContactLog final : public Component {
+public:
+    struct Entry {
+        std::string what;
+        std::string other;
+        uint64_t step;
+        Vec3 relativeVelocity{0.0f};
+        int contacts = 0;
+        Vec3 normal{0.0f};
+    };
+    std::vector<Entry> entries;
+
+    std::vector<std::string> Kinds() const {
+        std::vector<std::string> out;
+        for (const Entry& e : entries)
+            out.push_back(e.what);
+        return out;
+    }
+
+protected:
+    void OnTriggerEnter(Collider& o) override { Add("TriggerEnter", o); }
+    void OnTriggerStay(Collider& o) override { Add("TriggerStay", o); }
+    void OnTriggerExit(Collider& o) override { Add("TriggerExit", o); }
+    void OnCollisionEnter(const Collision& c) override { Add("CollisionEnter", *c.collider, &c); }
+    void OnCollisionExit(const Collision& c) override { Add("CollisionExit", *c.collider, &c); }
+
+private:
+    void Add(const char* what, Collider& other, const Collision* c = nullptr) {
+        Entry e{what, other.name(), world().clock().physicsStepCount};
+        if (c) {
+            e.relativeVelocity = c->relativeVelocity;
+            e.contacts = c->contactCount();
+            if (!c->contacts.empty()) e.normal = c->contacts[0].normal;
+        }
+        entries.push_back(e);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    World world;
+    PhysicsWorld& physics = world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+
+    SceneObject& Box(const std::string& name, const Vec3& position, const Vec3& size,
+                     bool body = false, Transform* parent = nullptr) {
+        SceneObject& o = world.CreateObject(name, parent);
+        o.transform().SetPosition(position);
+        o.AddComponent<BoxCollider>().SetSize(size);
+        if (body) o.AddComponent<Rigidbody>();
+        return o;
+    }
+    SceneObject& Ground() { return Box("ground", Vec3(0, -0.5f, 0), Vec3(20, 1, 20)); }
+    // Frames of 1/50 s: exactly one physics step each.
+    void Steps(int n) { world.RunFrames(n, 0.02f); }
+};
+
+TEST_F(PhysicsTest, BodyFallsOntoStaticBoxAndRestsOnIt) {
+    Ground();
+    SceneObject& box = Box("box", Vec3(0, 3, 0), Vec3(1), true);
+    auto& log = box.AddComponent<ContactLog>();
+    Steps(200);
+
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.03f);
+    EXPECT_NEAR(glm::length(box.GetComponent<Rigidbody>()->velocity()), 0.0f, 0.05f);
+    ASSERT_EQ(log.Kinds(), std::vector<std::string>{"CollisionEnter"});
+    const auto& hit = log.entries[0];
+    EXPECT_EQ(hit.other, "ground");
+    // It fell about 2.5 units: the ground came at it at about sqrt(2 g h) from below.
+    EXPECT_GT(hit.relativeVelocity.y, 6.0f);
+    EXPECT_GT(hit.contacts, 0);
+    EXPECT_GT(hit.normal.y, 0.9f);  // from the ground towards the box
+}
+
+TEST_F(PhysicsTest, ShapesRestAtTheHeightTheirSizeAndScaleGive) {
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&)> add;
+        float scale;
+        float restingY;
+    };
+    const Case cases[] = {
+        {"box", [](SceneObject& o) { o.AddComponent<BoxCollider>().SetSize(Vec3(1, 0.4f, 1)); },
+         1.0f, 0.2f},
+        {"sphere", [](SceneObject& o) { o.AddComponent<SphereCollider>().SetRadius(0.3f); }, 2.0f,
+         0.6f},
+        {"upright capsule", [](SceneObject& o) { o.AddComponent<CapsuleCollider>(); }, 1.0f, 1.0f},
+        {"lying capsule",
+         [](SceneObject& o) {
+             auto& c = o.AddComponent<CapsuleCollider>();
+             c.SetDirection(CapsuleDirection::Z);
+             c.SetRadius(0.25f);
+         },
+         1.0f, 0.25f},
+        {"raised centre",
+         [](SceneObject& o) { o.AddComponent<BoxCollider>().SetCenter(Vec3(0, -1, 0)); }, 1.0f,
+         1.5f},
+        {"hull of a box mesh",
+         [](SceneObject& o) {
+             o.AddComponent<MeshCollider>().SetMesh(Mesh::Primitive(PrimitiveType::Box));
+         },
+         3.0f, 1.5f},
+    };
+    Ground();
+    float x = -8.0f;
+    std::vector<std::pair<const Case*, SceneObject*>> placed;
+    for (const Case& c : cases) {
+        SceneObject& o = world.CreateObject(c.name);
+        o.transform().SetPosition(Vec3(x, 4, 0));
+        o.transform().SetLocalScale(Vec3(c.scale));
+        c.add(o);
+        o.AddComponent<Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+        placed.emplace_back(&c, &o);
+        x += 3.0f;
+    }
+    Steps(150);
+    for (auto [c, o] : placed)
+        EXPECT_NEAR(o->transform().position().y, c->restingY, 0.03f) << c->name;
+}
+
+TEST_F(PhysicsTest, TriggerSeesEnterOneStayPerStepAndExitInOrder) {
+    // The body crosses a static trigger, or the static trigger is moved onto a resting body.
+    for (bool moveTrigger : {false, true}) {
+        SCOPED_TRACE(moveTrigger ? "trigger moved onto body" : "body crosses trigger");
+        World w;
+        auto& phys = w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        (void)phys;
+        SceneObject& ground = w.CreateObject("ground");
+        ground.transform().SetPosition(Vec3(0, -0.5f, 0));
+        ground.AddComponent<BoxCollider>().SetSize(Vec3(40, 1, 40));
+        SceneObject& body = w.CreateObject("body");
+        body.transform().SetPosition(Vec3(moveTrigger ? 0.0f : -4.0f, 0.5f, 0));
+        body.AddComponent<BoxCollider>();
+        auto& rb = body.AddComponent<Rigidbody>();
+        SceneObject& zone = w.CreateObject("zone");
+        zone.transform().SetPosition(Vec3(moveTrigger ? 10.0f : 0.0f, 1, 0));
+        auto& trigger = zone.AddComponent<BoxCollider>();
+        trigger.SetSize(Vec3(2));
+        trigger.SetIsTrigger(true);
+        auto& bodyLog = body.AddComponent<ContactLog>();
+        auto& zoneLog = zone.AddComponent<ContactLog>();
+
+        w.RunFrames(150, 0.02f);  // settles, and falls asleep
+        if (moveTrigger) {
+            EXPECT_TRUE(rb.IsSleeping());
+            zone.transform().SetPosition(Vec3(0, 1, 0));
+            w.RunFrames(20, 0.02f);
+            zone.transform().SetPosition(Vec3(10, 1, 0));
+        } else {
+            rb.SetVelocity(Vec3(4, 0, 0));
+            rb.SetConstraints(RigidbodyConstraints::FreezeRotation);
+            for (int i = 0; i < 150; ++i) {
+                rb.SetVelocity(Vec3(4, rb.velocity().y, 0));  // drives on against friction
+                w.RunFrames(1, 0.02f);
+            }
+        }
+        w.RunFrames(10, 0.02f);
+
+        for (ContactLog* log : {&bodyLog, &zoneLog}) {
+            std::vector<ContactLog::Entry> t;
+            for (const auto& e : log->entries)
+                if (e.what.rfind("Trigger", 0) == 0) t.push_back(e);
+            ASSERT_GE(t.size(), 3u);
+            EXPECT_EQ(t.front().what, "TriggerEnter");
+            EXPECT_EQ(t.back().what, "TriggerExit");
+            for (size_t i = 1; i + 1 < t.size(); ++i) {
+                EXPECT_EQ(t[i].what, "TriggerStay");
+                EXPECT_EQ(t[i].step, t[i - 1].step + 1);  // one per physics step, none missed
+            }
+            EXPECT_EQ(t.back().step, t[t.size() - 2].step + 1);
+            EXPECT_EQ(t.front().other, log == &bodyLog ? "zone" : "body");
+        }
+        if (moveTrigger) {
+            EXPECT_EQ(bodyLog.entries.front().what, "CollisionEnter");  // the ground, long ago
+        }
+    }
+}
+
+TEST_F(PhysicsTest, FrozenVerticalPositionHoldsHeightWhileHorizontalVelocityMoves) {
+    SceneObject& o = world.CreateObject("car");
+    o.transform().SetPosition(Vec3(0, 3, 0));
+    o.AddComponent<BoxCollider>();
+    auto& rb = o.AddComponent<Rigidbody>();
+    rb.SetConstraints(RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation);
+    rb.SetVelocity(Vec3(2, 5, 0));  // the vertical part is dropped
+    Steps(50);
+    EXPECT_FLOAT_EQ(o.transform().position().y, 3.0f);
+    EXPECT_NEAR(o.transform().position().x, 2.0f, 0.01f);
+    EXPECT_EQ(o.transform().rotation(), QuatIdentity());
+
+    rb.SetConstraints(RigidbodyConstraints::FreezePosition);  // changed at run time
+    rb.SetVelocity(Vec3(2, 0, 0));
+    rb.SetAngularVelocity(Vec3(0, 1, 0));
+    Steps(10);
+    EXPECT_NEAR(o.transform().position().x, 2.0f, 0.01f);
+    EXPECT_GT(QuatAngle(o.transform().rotation(), QuatIdentity()), 5.0f);
+
+    rb.SetConstraints(RigidbodyConstraints::None);
+    Steps(25);
+    EXPECT_LT(o.transform().position().y, 2.0f);  // falls once free
+}
+
+TEST_F(PhysicsTest, SphereCastFindsEveryColliderInTheMaskAndHonoursTheTriggerSetting) {
+    const int building = 6;
+    for (int i = 1; i <= 3; ++i)
+        Box("wall" + std::to_string(i), Vec3(0, 0, 3.0f * i), Vec3(1)).SetLayer(building);
+    Box("other layer", Vec3(0, 0, 12), Vec3(1)).SetLayer(2);
+    SceneObject& trigger = Box("trigger", Vec3(0, 0, 15), Vec3(1));
+    trigger.SetLayer(building);
+    trigger.GetComponent<BoxCollider>()->SetIsTrigger(true);
+    Box("behind", Vec3(0, 0, -3), Vec3(1)).SetLayer(building);
+    Box("at start", Vec3(0, 0, 0), Vec3(0.5f)).SetLayer(building);
+    Steps(1);
+
+    struct Case {
+        int mask;
+        bool hitTriggers;
+        std::vector<std::string> names;  // sorted by distance
+    };
+    const Case cases[] = {
+        {LayerBit(building), true, {"at start", "wall1", "wall2", "wall3", "trigger"}},
+        {LayerBit(building), false, {"at start", "wall1", "wall2", "wall3"}},
+        {AllLayers, true, {"at start", "wall1", "wall2", "wall3", "other layer", "trigger"}},
+        {LayerBit(3), true, {}},
+    };
+    for (const Case& c : cases) {
+        physics.SetQueriesHitTriggers(c.hitTriggers);
+        auto hits = physics.SphereCastAll(Vec3(0), 0.5f, Vec3(0, 0, 1), 20.0f, c.mask);
+        std::vector<RaycastHit> sorted(hits.begin(), hits.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        std::vector<std::string> names;
+        for (const RaycastHit& h : sorted)
+            names.push_back(h.collider->name());
+        EXPECT_EQ(names, c.names) << "mask " << c.mask;
+        for (const RaycastHit& h : sorted) {
+            if (h.collider->name() == "at start") {
+                EXPECT_EQ(h.distance, 0.0f);
+            } else if (h.collider->name() == "wall2") {
+                // The sphere's front meets the wall's face at z = 5.5 - 0.5.
+                EXPECT_NEAR(h.distance, 5.0f, 0.05f);
+                EXPECT_NEAR(h.point.z, 5.5f, 0.05f);
+                EXPECT_NEAR(h.normal.z, -1.0f, 0.01f);
+            }
+        }
+    }
+    // Too short to reach the first wall.
+    EXPECT_EQ(physics.SphereCastAll(Vec3(0, 0, 0.8f), 0.2f, Vec3(0, 0, 1), 1.0f).size(), 0u);
+}
+
+TEST_F(PhysicsTest, OverlapsWriteIntoTheOneSharedBuffer) {
+    Box("a", Vec3(0, 0, 0), Vec3(1));
+    Box("b", Vec3(0, 0, -1.5f), Vec3(1));
+    Box("far", Vec3(6, 0, 0), Vec3(1));
+    SceneObject& rotated = Box("diagonal", Vec3(3.2f, 0, 3.2f), Vec3(1));
+    (void)rotated;
+    Steps(1);
+    Collider* const* buffer = physics.overlapBuffer().data();
+
+    int n = physics.OverlapSphere(Vec3(0, 0, -0.75f), 0.5f);
+    ASSERT_EQ(n, 2);
+    std::vector<std::string> names{buffer[0]->name(), buffer[1]->name()};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+
+    // A long thin box along the diagonal reaches "diagonal" only when turned 45 degrees.
+    const Vec3 half(0.3f, 0.3f, 2.5f);
+    EXPECT_EQ(physics.OverlapBox(Vec3(1.6f, 0, 1.6f), half, QuatIdentity()), 0);
+    n = physics.OverlapBox(Vec3(1.6f, 0, 1.6f), half, AngleAxis(45, Vec3(0, 1, 0)));
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(physics.overlapBuffer().data(), buffer);  // the same storage, overwritten
+    names = {buffer[0]->name(), buffer[1]->name()};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "diagonal"}));
+
+    // More colliders than the buffer holds: it fills up and stops.
+    for (int i = 0; i < 140; ++i)
+        Box("crowd", Vec3(0, 20 + 0.01f * i, 0), Vec3(1));
+    EXPECT_EQ(physics.OverlapSphere(Vec3(0, 20.5f, 0), 1.0f), PhysicsWorld::OverlapBufferSize);
+}
+
+TEST_F(PhysicsTest, BodyOnAChainOfThreeJointsSwingsAndStaysAttachedAfterAHardPull) {
+    const Vec3 pivot(0, 10, 0);
+    Rigidbody* previous = nullptr;
+    std::vector<SceneObject*> chain;
+    for (int i = 1; i <= 3; ++i) {
+        const bool ball = i == 3;
+        SceneObject& link = world.CreateObject(ball ? "ball" : "link");
+        // Links are bars one unit long hinged at their ends; it all starts level, so it swings.
+        link.transform().SetPosition(pivot + Vec3(i - 0.5f, 0, 0));
+        if (ball)
+            link.AddComponent<SphereCollider>().SetRadius(0.4f);
+        else
+            link.AddComponent<BoxCollider>().SetSize(Vec3(1, 0.2f, 0.2f));
+        auto& rb = link.AddComponent<Rigidbody>();
+        rb.SetMass(ball ? 5.0f : 1.0f);
+        auto& joint = link.AddComponent<BallJoint>();
+        joint.SetAnchor(Vec3(-0.5f, 0, 0));
+        joint.SetConnectedBody(previous);  // the first hangs on the world point
+        previous = &rb;
+        chain.push_back(&link);
+    }
+    // Distances between the joint points: pivot to first bar's near end, and so on.
+    auto linkLengths = [&] {
+        std::vector<float> d;
+        Vec3 from = pivot;
+        for (SceneObject* o : chain) {
+            const Transform& t = o->transform();
+            d.push_back(glm::distance(from, t.TransformPoint(Vec3(-0.5f, 0, 0))));
+            from = t.TransformPoint(Vec3(0.5f, 0, 0));
+        }
+        return d;
+    };
+    Steps(25);
+    EXPECT_EQ(physics.bulletConstraintCount(), 3);
+    const Vec3 ball = chain[2]->transform().position();
+    EXPECT_LT(ball.y, 9.0f);  // swung down
+    EXPECT_LT(ball.x, 2.5f);
+    for (float d : linkLengths())
+        EXPECT_NEAR(d, 0.0f, 0.05f);
+
+    // A hard yank: the ball is thrown at 20 units per second; the links stretch a little, then
+    // pull it back onto its circle.
+    chain[2]->GetComponent<Rigidbody>()->AddForce(Vec3(0, -15, 13), ForceMode::VelocityChange);
+    float worst = 0.0f;
+    for (int i = 0; i < 100; ++i) {
+        Steps(1);
+        for (float d : linkLengths())
+            worst = std::max(worst, d);
+    }
+    EXPECT_LT(worst, 0.3f);
+    for (auto* o : chain)
+        o->GetComponent<Rigidbody>()->SetDrag(1.0f);
+    Steps(250);
+    for (float d : linkLengths())
+        EXPECT_NEAR(d, 0.0f, 0.02f);
+
+    world.Destroy(*chain[0]);
+    world.Destroy(*chain[1]);
+    world.Destroy(*chain[2]);
+    Steps(1);
+    EXPECT_EQ(physics.bulletConstraintCount(), 0);
+    EXPECT_EQ(physics.bulletObjectCount(), 0);
+}
+
+TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutLaterCalls) {
+    enum class Leave { DeactivateZone, DeactivateBody, DisableCollider, DestroyZone };
+    for (Leave how : {Leave::DeactivateZone, Leave::DeactivateBody, Leave::DisableCollider,
+                      Leave::DestroyZone}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        World w;
+        auto& phys = w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& zone = w.CreateObject("zone");
+        auto& trigger = zone.AddComponent<BoxCollider>();
+        trigger.SetSize(Vec3(4));
+        trigger.SetIsTrigger(true);
+        SceneObject& body = w.CreateObject("body");
+        body.AddComponent<SphereCollider>();
+        body.AddComponent<Rigidbody>().SetUseGravity(false);
+        auto& zoneLog = zone.AddComponent<ContactLog>();
+        auto& bodyLog = body.AddComponent<ContactLog>();
+        w.RunFrames(5, 0.02f);
+        ASSERT_EQ(zoneLog.entries.size(), 5u);  // enter, then four stays
+        EXPECT_EQ(phys.bulletObjectCount(), 2);
+
+        switch (how) {
+            case Leave::DeactivateZone:
+                zone.SetActive(false);
+                break;
+            case Leave::DeactivateBody:
+                body.SetActive(false);
+                break;
+            case Leave::DisableCollider:
+                trigger.SetEnabled(false);
+                break;
+            case Leave::DestroyZone:
+                w.Destroy(zone);
+                break;
+        }
+        if (how == Leave::DestroyZone) w.RunFrames(1, 0.02f);  // it exists until the frame ends
+        const size_t zoneCalls = how == Leave::DestroyZone ? 0 : zoneLog.entries.size();
+        const size_t bodyCalls = bodyLog.entries.size();
+        w.RunFrames(5, 0.02f);
+        if (how != Leave::DestroyZone) {  // a destroyed zone's log is gone with it
+            EXPECT_EQ(zoneLog.entries.size(), zoneCalls);
+        }
+        EXPECT_EQ(bodyLog.entries.size(), bodyCalls);
+        EXPECT_EQ(phys.bulletObjectCount(), 1);
+
+        if (how == Leave::DestroyZone) continue;
+        // Coming back is a new contact.
+        zone.SetActive(true);
+        body.SetActive(true);
+        trigger.SetEnabled(true);
+        w.RunFrames(1, 0.02f);
+        EXPECT_EQ(zoneLog.entries.back().what, "TriggerEnter");
+        EXPECT_EQ(bodyLog.entries.back().what, "TriggerEnter");
+    }
+}
+
+TEST_F(PhysicsTest, CollidersUnderOneBodyFormOneCompoundAndCallBothObjects) {
+    Ground();
+    SceneObject& cart = world.CreateObject("cart");
+    cart.transform().SetPosition(Vec3(0, 2, 0));
+    auto& cartLog = cart.AddComponent<ContactLog>();
+    std::vector<ContactLog*> wheelLogs;
+    for (float x : {-1.0f, 1.0f}) {
+        SceneObject& wheel = Box("wheel", Vec3(x, 2, 0), Vec3(0.5f), false, &cart.transform());
+        wheelLogs.push_back(&wheel.AddComponent<ContactLog>());
+    }
+    // Added last: the colliders made static a moment ago join it.
+    cart.AddComponent<Rigidbody>();
+    Steps(150);
+
+    EXPECT_NEAR(cart.transform().position().y, 0.25f, 0.03f);
+    EXPECT_LT(QuatAngle(cart.transform().rotation(), QuatIdentity()), 2.0f);  // lands level
+    EXPECT_EQ(physics.bulletObjectCount(), 2);                                // ground + one body
+    EXPECT_EQ(cartLog.Kinds(), (std::vector<std::string>{"CollisionEnter", "CollisionEnter"}));
+    for (ContactLog* log : wheelLogs)
+        EXPECT_EQ(log->Kinds(), std::vector<std::string>{"CollisionEnter"});
+}
+
+TEST_F(PhysicsTest, StaticCollidersFollowTheirTransform) {
+    SceneObject& island = world.CreateObject("island");
+    Box("rock", Vec3(0), Vec3(1), false, &island.transform());
+    Steps(1);
+    for (int i = 1; i <= 100; ++i) {  // slides 200 units, as a tween would
+        island.transform().SetPosition(Vec3(2.0f * i, 0, 0));
+        Steps(1);
+    }
+    EXPECT_EQ(physics.OverlapSphere(Vec3(0), 0.5f), 0);
+    ASSERT_EQ(physics.OverlapSphere(Vec3(200, 0, 0), 0.5f), 1);
+    EXPECT_EQ(physics.overlapBuffer()[0]->name(), "rock");
+}
+
+TEST_F(PhysicsTest, ReparentedColliderJoinsTheBodyAndLeavesItAgain) {
+    SceneObject& rock = Box("rock", Vec3(5, 0, 0), Vec3(1));
+    SceneObject& cart = Box("cart", Vec3(0, 0, 0), Vec3(1), true);
+    cart.GetComponent<Rigidbody>()->SetUseGravity(false);
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 2);
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+
+    rock.transform().SetParent(&cart.transform());
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 1);  // one compound body
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(),
+              cart.GetComponent<Rigidbody>());
+    cart.GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 0, 1));
+    Steps(50);
+    EXPECT_NEAR(rock.transform().position().z, 1.0f, 0.01f);
+    ASSERT_EQ(physics.OverlapSphere(Vec3(5, 0, 1), 0.1f), 1);
+    EXPECT_EQ(physics.overlapBuffer()[0]->name(), "rock");
+
+    rock.transform().SetParent(nullptr);
+    Steps(1);
+    EXPECT_EQ(physics.bulletObjectCount(), 2);
+    EXPECT_EQ(rock.GetComponent<BoxCollider>()->attachedRigidbody(), nullptr);
+}
+
+TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformPushesAndFallsOnceDynamic) {
+    Ground();
+    SceneObject& pusher = Box("pusher", Vec3(-3, 0.5f, 0), Vec3(1), true);
+    auto& rb = *pusher.GetComponent<Rigidbody>();
+    rb.SetIsKinematic(true);
+    SceneObject& crate = Box("crate", Vec3(0, 0.5f, 0), Vec3(1), true);
+    Steps(10);
+    EXPECT_EQ(pusher.transform().position(), Vec3(-3, 0.5f, 0));  // gravity does not move it
+    for (int i = 1; i <= 100; ++i) {
+        pusher.transform().SetPosition(Vec3(-3.0f + 0.04f * i, 0.5f, 0));  // 2 units per second
+        Steps(1);
+    }
+    EXPECT_GT(crate.transform().position().x, 1.5f);  // pushed ahead of it
+
+    pusher.transform().SetPosition(Vec3(-6, 3, 0));
+    Steps(1);
+    rb.SetIsKinematic(false);
+    Steps(60);
+    EXPECT_NEAR(pusher.transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, LayerCollisionMatrixDecidesWhatTouches) {
+    struct Case {
+        std::vector<LayerPair> ignored;
+        bool restsOnGround;
+    };
+    const Case cases[] = {{{}, true}, {{{3, 4}}, false}, {{{4, 5}}, true}, {{{3, 3}}, true}};
+    for (const Case& c : cases) {
+        World w;
+        auto& phys = w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        LayerCollisionMatrix matrix;
+        matrix.ignoredPairs = c.ignored;
+        phys.ApplyLayerCollisionMatrix(matrix);
+        SceneObject& ground = w.CreateObject("ground");
+        ground.transform().SetPosition(Vec3(0, -0.5f, 0));
+        ground.AddComponent<BoxCollider>().SetSize(Vec3(10, 1, 10));
+        ground.SetLayer(3);
+        SceneObject& box = w.CreateObject("box");
+        box.transform().SetPosition(Vec3(0, 1, 0));
+        box.SetLayer(4);
+        box.AddComponent<BoxCollider>();
+        box.AddComponent<Rigidbody>();
+        w.RunFrames(60, 0.02f);
+        EXPECT_EQ(box.transform().position().y > 0.0f, c.restsOnGround) << c.ignored.size();
+        EXPECT_EQ(phys.GetIgnoreLayerCollision(4, 3), !c.restsOnGround);
+    }
+}
+
+TEST_F(PhysicsTest, ClonesGetTheirOwnBodiesWithTheSameSettings) {
+    Ground();
+    SceneObject& loot = Box("loot", Vec3(0, 1, 0), Vec3(0.5f), true);
+    auto& rb = *loot.GetComponent<Rigidbody>();
+    rb.SetMass(3.0f);
+    rb.SetDrag(0.5f);
+    SceneObject& clone = world.Instantiate(loot, Vec3(3, 2, 0), QuatIdentity());
+    auto* copy = clone.GetComponent<Rigidbody>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mass(), 3.0f);
+    EXPECT_EQ(copy->drag(), 0.5f);
+    EXPECT_NE(copy->bulletBody(), rb.bulletBody());
+    EXPECT_EQ(clone.GetComponent<BoxCollider>()->size(), Vec3(0.5f));
+    Steps(100);
+    EXPECT_NEAR(clone.transform().position().y, 0.25f, 0.03f);
+    EXPECT_NEAR(clone.transform().position().x, 3.0f, 0.05f);
+    EXPECT_EQ(physics.bulletObjectCount(), 3);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhysicsPairsTest, WhichPairsMeetFollowsBodiesAndTriggers) {
+    enum Kind { Static, StaticTrigger, Kinematic, KinematicTrigger, Dynamic };
+    struct Case {
+        Kind a, b;
+        const char* first;  // first call on a's object, "" for none
+    };
+    const Case cases[] = {
+        {Static, StaticTrigger, ""},
+        {StaticTrigger, StaticTrigger, ""},
+        {Static, Kinematic, ""},
+        {Kinematic, Kinematic, ""},
+        {StaticTrigger, Kinematic, "TriggerEnter"},
+        {KinematicTrigger, Static, "TriggerEnter"},
+        {Kinematic, Dynamic, "CollisionEnter"},
+        {Static, Dynamic, "CollisionEnter"},
+        {StaticTrigger, Dynamic, "TriggerEnter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " with " + std::to_string(c.b));
+        World w;
+        w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        auto make = [&](Kind k, const char* name, float x) -> SceneObject& {
+            SceneObject& o = w.CreateObject(name);
+            o.transform().SetPosition(Vec3(x, 0, 0));
+            o.AddComponent<BoxCollider>().SetIsTrigger(k == StaticTrigger || k == KinematicTrigger);
+            if (k == Kinematic || k == KinematicTrigger)
+                o.AddComponent<Rigidbody>().SetIsKinematic(true);
+            if (k == Dynamic) o.AddComponent<Rigidbody>().SetUseGravity(false);
+            return o;
+        };
+        auto& log = make(c.a, "a", 0.0f).AddComponent<ContactLog>();
+        make(c.b, "b", 0.8f);
+        w.RunFrames(2, 0.02f);
+        EXPECT_EQ(log.entries.empty() ? std::string() : log.entries[0].what, c.first);
+    }
+}
+
+}  // namespace
