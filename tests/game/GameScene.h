@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/motion/Tween.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -34,10 +35,11 @@ public:
         auto recorder = std::make_unique<engine::Haptics::RecordingBackend>();
         haptics = recorder.get();
         engine::Haptics::SetBackend(std::move(recorder));
-        physics = &world.AddSystem<engine::PhysicsWorld>(engine::PhysicsWorld::SystemOrder);
-        physics->SetGravity(engine::Vec3(0.0f));
-        tweens = &engine::TweenManager::Of(world);
-        input = &engine::Input::Of(world);
+        engine::InstallEngineSystems(world);
+        physics = world.GetSystem<engine::PhysicsWorld>();
+        physics->SetGravity(engine::Vec3(0.0f));  // nothing here needs to fall
+        tweens = world.GetSystem<engine::TweenManager>();
+        input = world.GetSystem<engine::Input>();
         startParams = std::make_shared<game::DemolisherStartParams>();
     }
     GameScene(const GameScene&) = delete;
