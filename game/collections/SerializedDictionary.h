@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/Content.h"
 #include "engine/data/Fields.h"
 
 namespace game {
@@ -30,7 +31,8 @@ public:
     }
 
     // After content was read: the entries are rebuilt from the arrays, which are then emptied.
-    // A repeated key or a missing value fails at that index; the entries before it remain.
+    // A repeated key or a missing value fails at that index (ContentError); the entries before
+    // it remain.
     void OnAfterDeserialize() {
         this->clear();
         for (size_t i = 0; i < mKeys.size(); ++i) {
@@ -40,8 +42,8 @@ public:
             }
             if (!this->emplace(mKeys[i], mValues[i]).second) {
                 Discard();
-                throw std::invalid_argument("mKeys: the key at index " + std::to_string(i) +
-                                            " occurs twice");
+                throw engine::ContentError("mKeys: the key at index " + std::to_string(i) +
+                                           " occurs twice");
             }
         }
         Discard();

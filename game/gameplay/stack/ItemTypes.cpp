@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/buildings/ItemPool.h"
+#include "game/buildings/SomeItem.h"
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/item/ItemBase.h"
@@ -23,6 +24,9 @@ void RegisterItemTypes(engine::ComponentRegistry& registry) {
     registry.Register<ItemBase>("ItemBase");
     registry.Register<ItemStack>("ItemStack").Operation("Clear", &ItemStack::Clear);
 
+    registry.Register<SomeItem>("SomeItem")
+        .Operation("AddExplosionForce", &SomeItem::AddExplosionForce)
+        .Operation("Reset", &SomeItem::Reset);
     registry.Register<ItemPool>("ItemPool");
 }
 

@@ -1,73 +1,101 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/SceneLoader.h"
 #include "game/buildings/ItemPool.h"
+#include "game/collections/Ref.h"
+#include "game/collections/SerializedDictionary.h"
+#include "game/gameplay/stack/ItemStack.h"
+#include "game/gameplay/stack/ItemTypes.h"
 #include "tests/game/LogCapture.h"
-#include "tests/game/gameplay/stack/ItemTestSupport.h"
 
 using namespace engine;
 using namespace game;
-using namespace item_test;
 
 namespace {
 
-TEST(ItemPoolTest, FillsTheStackItemPoolOnceAndRejectsASecondHolder) {
-    ItemWorld items;
-    World& world = items.world;
-    SceneObject& holder = world.CreateObject("ItemPool");
-    holder.SetActive(false);
-    ItemPool& pool = holder.AddComponent<ItemPool>();
-    ObjPtr<ItemBase> templ(items.itemTemplate);
-    // The template is set as content sets it, before the holder wakes.
-    struct SetTemplate : FieldVisitor {
-        ObjPtr<ItemBase> value;
-        void Bool(std::string_view, bool&) override {}
-        void Int(std::string_view, int&) override {}
-        void Float(std::string_view, float&) override {}
-        void String(std::string_view, std::string&) override {}
-        void Vector2(std::string_view, Vec2&) override {}
-        void Vector3(std::string_view, Vec3&) override {}
-        void Vector4(std::string_view, Vec4&) override {}
-        void Rotation(std::string_view, Quat&) override {}
-        void ColorValue(std::string_view, Color&) override {}
-        void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) override {}
-        void ObjectRef(std::string_view, ObjPtr<SceneObject>&) override {}
-        void ComponentRef(std::string_view, ObjPtr<Component>& v, const std::type_info&,
-                          Component* (*)(const SceneObject&)) override {
-            v.Reset(value.Get());
-        }
-        void AssetRefField(std::string_view, std::shared_ptr<Asset>&,
-                           const std::type_info&) override {}
-        void Button(std::string_view, ButtonBinding&) override {}
-        void List(std::string_view, ListAccess&) override {}
-        void BeginGroup(std::string_view) override {}
-        void EndGroup() override {}
-    } setter;
-    setter.value = templ;
-    pool.Fields(setter);
-    holder.SetActive(true);
+// Holds what content stores through the serialisation-aware containers.
+struct TableHolder : Component {
+    SerializedDictionary<std::string, int> table;
+    Ref<IItemReceiver> receiver;
+    void Fields(FieldVisitor& f) {
+        f("table", table);
+        f("receiver", receiver);
+    }
+};
 
-    ASSERT_EQ(ItemPool::Instance(), &pool);
-    ASSERT_NE(pool.ObjectPool(), nullptr);
-    EXPECT_EQ(pool.ObjectPool(), &ComponentPool<ItemBase>::Get(items.itemTemplate));
-    EXPECT_EQ(pool.ObjectPool()->FreeCount(), 100);
+struct ItemSceneFixture : ::testing::Test {
+    World world;
+    ItemSceneFixture() {
+        SetContentRoot(RUBBLE_TEST_DATA_DIR);
+        RegisterEngineTypes();
+        RegisterItemTypes(ComponentRegistry::Instance());
+        ComponentRegistry::Instance().Register<TableHolder>("TableHolder");
+    }
+};
+
+TEST_F(ItemSceneFixture, TheItemPoolFillsOnceAndASecondHolderIsRejected) {
+    LoadSceneFile(world, "scenes/items.json");
+    ItemPool* pool = ItemPool::Instance();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_NE(pool->ObjectPool(), nullptr);
+    EXPECT_EQ(pool->ObjectPool()->FreeCount(), ItemPool::PreFill);
+    EXPECT_EQ(pool->ObjectPool()->Template(),
+              PrefabTemplate(world, "prefabs/stack_item.json").GetComponent<ItemBase>());
 
     LogCapture log;
-    SceneObject& second = world.CreateObject("ItemPool (2)");
-    second.SetActive(false);
-    ItemPool& duplicate = second.AddComponent<ItemPool>();
-    duplicate.Fields(setter);
-    second.SetActive(true);
+    LoadSceneFile(world, "scenes/items.json");  // a second holder of the same kind
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{
                   "[warning] Trying to instantiate second instance of game::ItemPool"}));
-    EXPECT_EQ(pool.ObjectPool()->FreeCount(), 100);
+    EXPECT_EQ(ItemPool::Instance(), pool);
+    EXPECT_EQ(pool->ObjectPool()->FreeCount(), ItemPool::PreFill);
 
-    // A stack item taken from it is a fresh, idle, active clone.
-    ItemBase* item = pool.ObjectPool()->Get(Vec3(1, 0, 0), QuatIdentity());
+    // A stack item taken from it is an active, idle clone of the template.
+    ItemBase* item = pool->ObjectPool()->Get(Vec3(1, 0, 0), QuatIdentity());
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->sceneObject().activeInHierarchy());
     EXPECT_FALSE(item->Moving());
-    EXPECT_EQ(pool.ObjectPool()->FreeCount(), 99);
+    EXPECT_EQ(item->transform().position(), Vec3(1, 0, 0));
+    EXPECT_EQ(pool->ObjectPool()->FreeCount(), ItemPool::PreFill - 1);
+}
+
+TEST_F(ItemSceneFixture, ContentFillsDictionariesAndInterfaceReferences) {
+    auto roots = LoadSceneFile(world, "scenes/items.json");
+    auto* holder = world.Find("Holder")->GetComponent<TableHolder>();
+    auto* cargo = world.Find("Cargo")->GetComponent<ItemStack>();
+    using Pairs = std::vector<std::pair<const std::string, int>>;
+    EXPECT_EQ(Pairs(holder->table.begin(), holder->table.end()),
+              (Pairs{{"a", 1}, {"b", 2}, {"c", 3}}));
+    EXPECT_TRUE(holder->table.Keys().empty());
+    EXPECT_TRUE(holder->table.Values().empty());
+    EXPECT_EQ(holder->receiver.Value(), static_cast<IItemReceiver*>(cargo));
+
+    // A clone writes and reads the entries again, and its references are its own.
+    holder->table["d"] = 4;
+    SceneObject& copy = world.Instantiate(holder->sceneObject());
+    auto* copied = copy.GetComponent<TableHolder>();
+    EXPECT_EQ(Pairs(copied->table.begin(), copied->table.end()),
+              (Pairs{{"a", 1}, {"b", 2}, {"c", 3}, {"d", 4}}));
+    EXPECT_TRUE(copied->table.Keys().empty());
+    EXPECT_EQ(copied->receiver.Value(), static_cast<IItemReceiver*>(cargo));
+}
+
+TEST_F(ItemSceneFixture, ARepeatedDictionaryKeyStopsTheLoad) {
+    try {
+        LoadSceneFile(world, "scenes/items_repeated_key.json");
+        FAIL() << "the load went through";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("mKeys: the key at index 2 occurs twice"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,56 @@
+#include "game/buildings/SomeItem.h"
+
+namespace game {
+
+namespace {
+
+template <class T>
+T* FindOrAdd(engine::SceneObject& object) {
+    if (T* found = object.GetComponent<T>()) return found;
+    return &object.AddComponent<T>();
+}
+
+}  // namespace
+
+void SomeItem::Reset() {
+    _meshFilter.Reset(GetComponent<engine::MeshFilter>());
+    _meshRenderer.Reset(GetComponent<engine::MeshRenderer>());
+    _rigidbody.Reset(GetComponent<engine::Rigidbody>());
+}
+
+void SomeItem::Create() {
+    if (!_meshFilter) _meshFilter.Reset(FindOrAdd<engine::MeshFilter>(sceneObject()));
+    if (!_meshRenderer) _meshRenderer.Reset(FindOrAdd<engine::MeshRenderer>(sceneObject()));
+    if (!_rigidbody) _rigidbody.Reset(FindOrAdd<engine::Rigidbody>(sceneObject()));
+}
+
+void SomeItem::Load(const ItemConfigRef& itemConfig) {
+    _itemConfig = itemConfig;
+    engine::MeshHandle mesh;
+    const std::vector<engine::Material>* materials = nullptr;
+    float height = 0.0f;
+    if (itemConfig && itemConfig->GetMeshData(mesh, materials, height)) {
+        if (_meshFilter) _meshFilter->SetMesh(mesh);
+        if (_meshRenderer) _meshRenderer->materials() = *materials;
+    } else {
+        engine::Log::Error("SomeItem '{}': item config '{}' has no visual variant to show", name(),
+                           itemConfig ? itemConfig->assetPath() : std::string("(none)"));
+    }
+    _readyToCollect = false;
+    _readyToCollectTimer = CollectDelay;
+}
+
+void SomeItem::PhysicsStep() {
+    _readyToCollectTimer -= engine::Time::fixedDeltaTime();
+    // The step duration is a float just under 0.02, so fifty of them fall short of a second by
+    // a rounding error; the tolerance makes the fiftieth step the one that counts.
+    if (_readyToCollectTimer <= ReadyTolerance) _readyToCollect = true;
+}
+
+void SomeItem::AddExplosionForce() {
+    const float a = engine::Random::Range(-1.0f, 1.0f);
+    const float b = engine::Random::Range(-1.0f, 1.0f);
+    if (_rigidbody) _rigidbody->AddForce(engine::Vec3(b * 5000.0f, 5000.0f, a * 5000.0f));
+}
+
+}  // namespace game
