@@ -7,8 +7,8 @@
 #include "engine/services/Analytics.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
-#include "game/demolisher/Demolisher.h"
 #include "game/core/StoreKeys.h"
+#include "game/demolisher/Demolisher.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -93,7 +93,8 @@ void GameManager::SaveData() {
 
 void GameManager::ClearUnReceiveItems() {
     // Put() returns an item still lying on the island; a collected (inactive) one stays as is.
-    while (!unreceiveItems.empty()) {
+    // As many pops as the list held when the call began.
+    for (size_t n = unreceiveItems.size(); n > 0 && !unreceiveItems.empty(); --n) {
         engine::ObjPtr<SomeItem> item = unreceiveItems.back();
         unreceiveItems.pop_back();
         if (item) item->Put();

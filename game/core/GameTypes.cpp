@@ -1,7 +1,6 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
-#include "game/buildings/SomeItem.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -35,7 +34,6 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<BaseController>("BaseController");
     registry.Register<CameraManager>("CameraManager");
     registry.Register<Island>("Island");
-    registry.Register<SomeItem>("SomeItem");
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");

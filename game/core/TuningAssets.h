@@ -14,9 +14,9 @@ namespace game {
 // while a stat has never been stored.
 class DemolisherStartParams final : public engine::Asset {
 public:
-    float StartSpeed = 0.0f;  // world units per second per unit of joystick deflection
-    float StartDamage = 0.0f;  // hit points one strike of the ball removes
-    int StartMaxStack = 0;     // cargo capacity in items
+    float StartSpeed = 0.0f;      // world units per second per unit of joystick deflection
+    float StartDamage = 0.0f;     // hit points one strike of the ball removes
+    int StartMaxStack = 0;        // cargo capacity in items
     float BodyRotateTime = 0.0f;  // seconds the body takes to turn to a new heading
 
     void Fields(engine::FieldVisitor& f) {
@@ -59,7 +59,7 @@ public:
 class BuildParams final : public engine::Asset {
 public:
     float BuildPartHP = 0.0f;
-    int ItemsCount = 0;  // loot items dropped when such a part breaks
+    int ItemsCount = 0;                           // loot items dropped when such a part breaks
     engine::AssetRef<ItemConfigBase> ItemConfig;  // the kind of loot dropped
 
     void Fields(engine::FieldVisitor& f) {

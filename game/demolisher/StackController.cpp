@@ -8,7 +8,8 @@ namespace game {
 void StackController::Create() {
     _demolisher = GetComponentInParent<game::Demolisher>();
     GameManager* gm = GameManager::Instance.Get();
-    if (gm && gm->Demolisher) gm->Demolisher->OnChangeStackSizeEvent.Subscribe(this, &StackController::SetStackSize);
+    if (gm && gm->Demolisher)
+        gm->Demolisher->OnChangeStackSizeEvent.Subscribe(this, &StackController::SetStackSize);
 }
 
 void StackController::SetStackSize() {

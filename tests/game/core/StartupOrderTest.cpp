@@ -51,8 +51,7 @@ TEST_F(StartupOrderTest, RegistrationsPrecedeTheirReadersWhateverTheSceneOrder) 
 
         auto start = std::make_shared<DemolisherStartParams>();
         start->StartMaxStack = 12;
-        world.CreateObject("DataStorage").AddComponent<DataStorage>().DemolisherStartParams =
-            start;
+        world.CreateObject("DataStorage").AddComponent<DataStorage>().DemolisherStartParams = start;
     }
     world.RunFrames(1);
     EXPECT_FLOAT_EQ(demolisher->GetDemolisherData(DemolisherDataType::MaxStack), 12.0f)

@@ -4,10 +4,12 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
 #include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
+#include "game/gameplay/stack/ItemTypes.h"
 
 using namespace engine;
 using namespace game;
@@ -17,6 +19,8 @@ namespace {
 class TuningAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterEngineTypes();
+        RegisterItemTypes(ComponentRegistry::Instance());
         RegisterGameTypes(ComponentRegistry::Instance());
         SetContentRoot(RUBBLE_CONTENT_DIR);
     }
@@ -41,6 +45,7 @@ TEST_F(TuningAssetsTest, TheGamesTuningLoadsFromContent) {
         ASSERT_TRUE(part) << level;
         EXPECT_GT(part->BuildPartHP, 0.0f) << level;
         EXPECT_GT(part->ItemsCount, 0) << level;
+        EXPECT_TRUE(part->ItemConfig) << "every building level drops some kind of loot";
     }
 }
 

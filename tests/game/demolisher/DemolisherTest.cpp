@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/motion/ParticleSystem.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
@@ -49,6 +50,9 @@ struct VehicleScene {
         SceneObject& vehicle = world.CreateObject("Demolisher");
         demolisher = &vehicle.AddComponent<Demolisher>();
         cargo = &world.CreateObject("Cargo", &vehicle.transform()).AddComponent<StackController>();
+        effect =
+            &world.CreateObject("UpgradeVFX", &vehicle.transform()).AddComponent<ParticleSystem>();
+        SetField(*demolisher, "_upgradeVFX", &effect->sceneObject());
         for (const char* list : {"_speeds", "_balls", "_bodies"}) {
             std::vector<SceneObject*> models;
             for (int level = 0; level <= 5; ++level) {
@@ -88,6 +92,7 @@ struct VehicleScene {
 
     Demolisher* demolisher = nullptr;
     StackController* cargo = nullptr;
+    ParticleSystem* effect = nullptr;
     UpgradeMenu* menu = nullptr;
     std::map<std::string, std::vector<SceneObject*>> tiers;
 };
@@ -165,6 +170,7 @@ TEST_F(DemolisherTest, UpgradesChangeStoreAndShowTheirStatStepByStep) {
     EXPECT_EQ(scene.ShownTier("_balls"), 2);
     EXPECT_EQ(scene.ShownTier("_bodies"), 2);
     EXPECT_EQ(scene.cargo->stackSize(), 10) << "the stack upgrade resized the cargo at once";
+    EXPECT_EQ(scene.effect->playCount(), 7) << "every upgrade plays the effect once";
     EXPECT_FALSE(save.store().HasKey(StoreKeys::SpeedLevel)) << "levels are the menu's to store";
 }
 
