@@ -11,7 +11,6 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
-#include "engine/motion/Tween.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
@@ -31,14 +30,13 @@ namespace testscene {
 class GameScene {
 public:
     GameScene() {
-        analytics = &engine::Analytics::UseRecorder();
+        engine::Analytics::UseRecorder();
         auto recorder = std::make_unique<engine::Haptics::RecordingBackend>();
         haptics = recorder.get();
         engine::Haptics::SetBackend(std::move(recorder));
         engine::InstallEngineSystems(world);
         physics = world.GetSystem<engine::PhysicsWorld>();
         physics->SetGravity(engine::Vec3(0.0f));  // nothing here needs to fall
-        tweens = world.GetSystem<engine::TweenManager>();
         input = world.GetSystem<engine::Input>();
         startParams = std::make_shared<game::DemolisherStartParams>();
     }
@@ -90,9 +88,7 @@ public:
     game::test::TempSave save;  // first: the store outlives the scene
     engine::World world;
     engine::PhysicsWorld* physics = nullptr;
-    engine::TweenManager* tweens = nullptr;
     engine::Input* input = nullptr;
-    engine::AnalyticsRecorder* analytics = nullptr;
     engine::Haptics::RecordingBackend* haptics = nullptr;
 
     std::shared_ptr<game::DemolisherStartParams> startParams;
