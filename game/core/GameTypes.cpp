@@ -8,6 +8,7 @@
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/StackController.h"
+#include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
+    RegisterVehicleTypes(registry);
 }
 
 }  // namespace game

@@ -1,0 +1,57 @@
+#include "game/demolisher/Ball.h"
+
+#include "engine/data/KeyValueStore.h"
+#include "engine/physics/Collider.h"
+#include "engine/services/Haptics.h"
+#include "game/buildings/BuildPart.h"
+#include "game/buildings/SuperBuilding.h"
+#include "game/core/CameraManager.h"
+#include "game/core/GameManager.h"
+#include "game/core/Layers.h"
+#include "game/core/StoreKeys.h"
+#include "game/demolisher/Demolisher.h"
+
+namespace game {
+
+namespace {
+float CurrentDamage() {
+    GameManager* gm = GameManager::Instance.Get();
+    Demolisher* demolisher = gm ? gm->Demolisher.Get() : nullptr;
+    return demolisher ? demolisher->GetDemolisherData(DemolisherDataType::Damage) : 0.0f;
+}
+}  // namespace
+
+void Ball::OnCollisionEnter(const engine::Collision& collision) {
+    if (!collision.collider) return;
+    engine::SceneObject& target = collision.collider->sceneObject();
+    if (target.layer() != Layers::Building) return;
+    if (!DamageTarget(target)) return;
+
+    if (GameManager* gm = GameManager::Instance.Get()) {
+        if (CameraManager* cameras = gm->CameraManager.Get())
+            cameras->CameraShake(HitShakeIntensity, HitShakeTime);
+        gm->UseVibration(engine::HapticImpact::Medium);
+    }
+    if (engine::SaveStore().GetInt(StoreKeys::TutorialFirstStep, 0) == 0) OnHitEvent.Raise();
+}
+
+bool Ball::DamageTarget(engine::SceneObject& target) {
+    if (BuildPart* part = target.GetComponent<BuildPart>()) {
+        part->HP -= CurrentDamage();
+        PlayHitVFX();
+        return true;
+    }
+    if (SuperBuilding* building = target.GetComponent<SuperBuilding>()) {
+        building->ShakeBuild();
+        PlayHitVFX();
+        building->HP -= CurrentDamage();
+        return true;
+    }
+    return false;
+}
+
+void Ball::PlayHitVFX() {
+    if (engine::ParticleSystem* vfx = _hitVFX.Get()) vfx->Play();
+}
+
+}  // namespace game
