@@ -1,6 +1,7 @@
 #include "engine/data/EngineTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/SceneStarter.h"
 
 namespace engine {
 
@@ -10,6 +11,7 @@ void RegisterEngineTypes() {
     RegisterMotionTypes(registry);
     RegisterViewTypes(registry);
     RegisterServicesTypes(registry);
+    registry.Register<SceneStarter>("SceneStarter");
 }
 
 }  // namespace engine
