@@ -1,0 +1,217 @@
+// The game's real content, played headless the way the executable plays it: the build list, the
+// boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/SceneManager.h"
+#include "engine/services/Analytics.h"
+#include "engine/view/Input.h"
+#include "engine/view/Joystick.h"
+#include "engine/view/UI.h"
+#include "game/buildings/BuildPart.h"
+#include "game/buildings/SomeItem.h"
+#include "game/buildings/SuperBuilding.h"
+#include "game/core/DataStorage.h"
+#include "game/core/GameManager.h"
+#include "game/core/GameTypes.h"
+#include "game/core/Layers.h"
+#include "game/core/TuningAssets.h"
+#include "game/demolisher/Demolisher.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/UIManager.h"
+#include "tests/game/GameTestSupport.h"
+
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+class LevelContentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::RegisterEngineTypes();
+        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+        engine::Analytics::UseRecorder();
+        engine::SetContentRoot(RUBBLE_CONTENT_DIR);
+        engine::InstallEngineSystems(world);
+        scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
+                                                        engine::BuildList::Load());
+    }
+
+    template <class T>
+    std::vector<T*> All() {
+        std::vector<T*> out;
+        world.FindObjectsOfType(out, true);
+        return out;
+    }
+
+    const engine::Text* Label(const char* path) {
+        engine::SceneObject* o = world.Find(path);
+        return o ? o->GetComponent<engine::Text>() : nullptr;
+    }
+
+    // Holds the on-screen stick with a finger, deflected fully towards `direction`.
+    void Steer(Vec2 direction) {
+        const engine::SceneObject* ring = world.Find("UI/Joystick/Background");
+        ASSERT_NE(ring, nullptr);
+        const Vec2 centre(ring->transform().position());
+        const Vec2 at = centre + direction * 400.0f;
+        auto& input = engine::Input::Of(world);
+        if (!_touching) input.PushPointer({engine::PointerEvent::Type::Down, 1, centre});
+        input.PushPointer({engine::PointerEvent::Type::Move, 1, at});
+        _touching = true;
+    }
+    void Release() {
+        if (_touching)
+            engine::Input::Of(world).PushPointer({engine::PointerEvent::Type::Up, 1, Vec2(0)});
+        _touching = false;
+    }
+
+    game::test::TempSave save;
+    engine::World world;
+    engine::SceneManager* scenes = nullptr;
+    bool _touching = false;
+};
+
+TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
+    const std::vector<std::string> expected = {"Boot", "Level1", "Level2", "Level3", "Loading"};
+    ASSERT_EQ(scenes->buildList().scenes.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(scenes->buildList().scenes[i].name, expected[i]);
+
+    for (int index = 0; index < static_cast<int>(expected.size()); ++index) {
+        SCOPED_TRACE(expected[static_cast<size_t>(index)]);
+        ASSERT_NO_THROW(scenes->LoadSceneNow(index));
+        // A level's tuning names the levels by the names in the build list.
+        world.RunFrames(3);
+        EXPECT_EQ(scenes->lastError(), "");
+        if (index < 1 || index > 3) continue;
+        EXPECT_EQ(scenes->activeSceneIndex(), index);
+
+        ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
+        ASSERT_NE(game::UIManager::Instance.Get(), nullptr);
+        const game::DataStorage* storage = game::DataStorage::Instance.Get();
+        ASSERT_NE(storage, nullptr);
+        game::UIManager& ui = *game::UIManager::Instance;
+        EXPECT_NE(ui.OnScreenJoystick.Get(), nullptr);
+        EXPECT_NE(ui.UpgradeMenu.Get(), nullptr);
+        ASSERT_NE(ui.InGameMenu.Get(), nullptr);
+        EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
+        EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
+
+        // What nothing checks at run time: every part sits on the building layer, names a
+        // level of the tuning table, and its parent's child 1 is its fragment version, which
+        // stays hidden until the part breaks.
+        const auto parts = All<game::BuildPart>();
+        const auto towers = All<game::SuperBuilding>();
+        EXPECT_GE(parts.size() + towers.size(), 20u);
+        EXPECT_GE(towers.size(), 1u);
+        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(),
+                  static_cast<int>(parts.size() + towers.size()));
+        for (game::BuildPart* part : parts) {
+            SCOPED_TRACE(part->transform().parent()->sceneObject().name());
+            EXPECT_EQ(part->sceneObject().layer(), game::Layers::Building);
+            EXPECT_GE(part->BuildPartLevel, 0);
+            EXPECT_LT(part->BuildPartLevel, static_cast<int>(storage->BuildingParams.size()));
+            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
+            const engine::Transform* parent = part->transform().parent();
+            ASSERT_NE(parent, nullptr);
+            ASSERT_GE(parent->childCount(), 2);
+            EXPECT_NE(parent->GetChild(1), &part->transform());
+            EXPECT_FALSE(parent->GetChild(1)->sceneObject().activeSelf());
+        }
+        for (game::SuperBuilding* tower : towers)
+            EXPECT_EQ(tower->sceneObject().layer(), game::Layers::Building);
+    }
+}
+
+TEST_F(LevelContentTest, BootSceneGoesOnToTheFirstLevel) {
+    scenes->LoadSceneNow(0);
+    EXPECT_EQ(scenes->activeSceneName(), "Boot");
+    world.RunFrames(2);
+    EXPECT_EQ(scenes->activeSceneName(), "Level1");
+    EXPECT_EQ(scenes->lastError(), "");
+    ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
+    const engine::Text* level = Label("UI/InGameMenu/Level");
+    const engine::Text* cash = Label("UI/InGameMenu/Cash");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(cash, nullptr);
+    EXPECT_EQ(level->text(), "Level 1");
+    EXPECT_EQ(cash->text(), "0");
+}
+
+// Drives off the base onto the island and circles the first house with the stick held, until
+// the trailing ball has knocked a part down.
+TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_NE(house, nullptr);
+    game::GameManager& gm = *game::GameManager::Instance;
+    game::InGameMenu& menu = *game::UIManager::Instance->InGameMenu;
+    ASSERT_TRUE(gm.unreceiveItems.empty());
+
+    // To the point south of the house where the circle starts, steering straight at it.
+    const float radius = 4.6f;
+    const Vec3 centre = house->transform().position();
+    const Vec3 start = centre - Vec3(0, 0, radius);
+    for (int frame = 0; frame < 600; ++frame) {
+        Vec3 to = start - vehicle->transform().position();
+        to.y = 0;
+        if (glm::length(to) < 0.3f) break;
+        Steer(Vec2(to.x, to.z) / glm::length(to));
+        world.RunFrames(1);
+    }
+    ASSERT_LT(glm::distance(Vec2(start.x, start.z),
+                            Vec2(vehicle->transform().position().x,
+                                 vehicle->transform().position().z)),
+              0.5f)
+        << "the vehicle did not reach the house";
+    EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
+
+    // Round and round, anticlockwise: the heading turns at speed / radius.
+    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
+    game::BuildPart* broken = nullptr;
+    float heading = 0.0f;
+    for (int frame = 0; frame < 60 * 40 && !broken; ++frame) {
+        Steer(Vec2(std::cos(heading), std::sin(heading)));
+        world.RunFrames(1);
+        heading += speed / radius / 60.0f;
+        for (game::BuildPart* part : All<game::BuildPart>())
+            if (part->_isDestroyed) broken = part;
+    }
+    Release();
+    ASSERT_NE(broken, nullptr) << "forty seconds round the house broke nothing";
+
+    // The part swapped itself for its fragments and dropped its level's loot where it stood.
+    world.RunFrames(1);
+    EXPECT_FALSE(broken->sceneObject().activeSelf());
+    EXPECT_TRUE(broken->transform().parent()->GetChild(1)->sceneObject().activeSelf());
+    EXPECT_GE(menu.BrokenBuildPartsCount(), 1);
+    const int perPart =
+        game::DataStorage::Instance->BuildingParams[broken->BuildPartLevel]->ItemsCount;
+    ASSERT_GE(static_cast<int>(gm.unreceiveItems.size()), perPart);
+    for (const auto& item : gm.unreceiveItems) {
+        ASSERT_NE(item.Get(), nullptr);
+        EXPECT_TRUE(item->sceneObject().activeInHierarchy());
+        EXPECT_TRUE(item->ItemConfig());
+    }
+
+    // The loot drops to the ground and becomes collectable a second later.
+    world.RunSeconds(1.5f);
+    const game::SomeItem& loot = *gm.unreceiveItems.back();
+    EXPECT_TRUE(loot.ReadyToCollect());
+    EXPECT_LT(loot.transform().position().y, 1.0f);
+    EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
+}
+
+}  // namespace
