@@ -2,7 +2,13 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -113,8 +119,7 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         const auto towers = All<game::SuperBuilding>();
         EXPECT_GE(parts.size() + towers.size(), 20u);
         EXPECT_GE(towers.size(), 1u);
-        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(),
-                  static_cast<int>(parts.size() + towers.size()));
+        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), static_cast<int>(parts.size() + towers.size()));
         for (game::BuildPart* part : parts) {
             SCOPED_TRACE(part->transform().parent()->sceneObject().name());
             EXPECT_EQ(part->sceneObject().layer(), game::Layers::Building);
@@ -171,9 +176,8 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         Steer(Vec2(to.x, to.z) / glm::length(to));
         world.RunFrames(1);
     }
-    ASSERT_LT(glm::distance(Vec2(start.x, start.z),
-                            Vec2(vehicle->transform().position().x,
-                                 vehicle->transform().position().z)),
+    ASSERT_LT(glm::distance(Vec2(start.x, start.z), Vec2(vehicle->transform().position().x,
+                                                         vehicle->transform().position().z)),
               0.5f)
         << "the vehicle did not reach the house";
     EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
@@ -212,6 +216,39 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_TRUE(loot.ReadyToCollect());
     EXPECT_LT(loot.transform().position().y, 1.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
+}
+
+// `make run` as a player starts it: the executable on the content it was built with, headless
+// here, reaches the first level with nothing said on stderr.
+TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
+    const std::string scratch = ::testing::TempDir() + "rubble-content-play";
+    const std::string save = scratch + ".db";
+    const std::string err = scratch + ".stderr";
+    std::filesystem::remove(save);
+    const std::string cmd = std::string("'") + RUBBLE_BINARY +
+                            "' --headless --frames 120 --seed 3 --report --save '" + save +
+                            "' 2>'" + err + "'";
+    FILE* pipe = popen(cmd.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    std::string errors;
+    if (FILE* f = std::fopen(err.c_str(), "r")) {
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+            errors.append(buffer.data(), n);
+        std::fclose(f);
+    }
+    for (const std::string& file : {save, save + "-wal", save + "-shm", err})
+        std::filesystem::remove(file);
+
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
+    EXPECT_EQ(errors, "");
+    const auto report = nlohmann::json::parse(out);
+    EXPECT_EQ(report["scene"], "Level1");
+    EXPECT_EQ(report["frames"], 120);
 }
 
 }  // namespace
