@@ -1,12 +1,16 @@
 #include <cstdio>
+#include <exception>
 
-#include "engine/core/Core.h"
+#include "app/Options.h"
+#include "app/Run.h"
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    engine::World world;
-    world.RunFrames(1);
-    std::printf("rubble: nothing to play yet\n");
-    return 0;
+    rubble::Options options;
+    if (auto code = rubble::ParseOptions(argc, argv, options)) return *code;
+    try {
+        return rubble::RunGame(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "rubble: %s\n", e.what());
+        return 1;
+    }
 }

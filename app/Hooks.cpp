@@ -1,0 +1,10 @@
+#include "app/Hooks.h"
+
+namespace rubble {
+
+AppHooks& Hooks() {
+    static AppHooks hooks;
+    return hooks;
+}
+
+}  // namespace rubble

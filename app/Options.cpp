@@ -1,0 +1,94 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+namespace rubble {
+namespace {
+
+// The folder a file is to be written into must exist; the file itself need not.
+std::string WritableFileCheck(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return "an empty path";
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "'" + path + "' is a directory";
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        return "folder '" + parent.string() + "' does not exist";
+    return {};
+}
+
+}  // namespace
+
+std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
+    CLI::App app{"Rubble: demolish buildings, collect the rubble, sell it, upgrade.", "rubble"};
+    out = Options{};
+#ifdef RUBBLE_DEFAULT_CONTENT_DIR
+    out.content = RUBBLE_DEFAULT_CONTENT_DIR;
+#else
+    out.content = "content";
+#endif
+    int frames = 0;
+    double seconds = 0.0;
+    int64_t seed = 0;
+    app.add_flag("--headless", out.headless, "Run without a window or graphics");
+    auto* framesOpt = app.add_option("--frames", frames, "Stop after N frames")
+                          ->check(CLI::Validator(
+                              [](std::string& v) {
+                                  int64_t n = 0;
+                                  return CLI::detail::lexical_cast(v, n) && n >= 1 && n <= INT32_MAX
+                                             ? std::string()
+                                             : "needs a whole number of at least 1";
+                              },
+                              ""))
+                          ->type_name("N");
+    auto* secondsOpt =
+        app.add_option("--seconds", seconds, "Stop after S seconds of game time")
+            ->check(CLI::Validator(
+                [](std::string& v) {
+                    double s = 0.0;
+                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && std::isfinite(s)
+                               ? std::string()
+                               : "needs a number of seconds above 0";
+                },
+                ""))
+            ->type_name("S");
+    auto* shotOpt =
+        app.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to FILE")
+            ->check(CLI::Validator(WritableFileCheck, ""))
+            ->type_name("FILE");
+    app.add_option("--save", out.save, "Keep saved progress in FILE instead of the user's save")
+        ->check(CLI::Validator(WritableFileCheck, ""))
+        ->type_name("FILE");
+    app.add_option("--content", out.content, "Content directory (build list, scenes, assets)")
+        ->check(CLI::ExistingDirectory)
+        ->type_name("DIR")
+        ->capture_default_str();
+    auto* seedOpt = app.add_option("--seed", seed, "Random seed, for a repeatable run")
+                        ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}))
+                        ->type_name("N");
+    app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
+    app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    shotOpt->excludes(app.get_option("--headless"));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version end well; anything else is a usage error.
+        int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (framesOpt->count()) out.frames = frames;
+    if (secondsOpt->count()) out.seconds = seconds;
+    if (seedOpt->count()) out.seed = static_cast<uint32_t>(seed);
+    if (out.headless && !out.frames && !out.seconds) {
+        std::fprintf(stderr, "rubble: --headless needs --frames N or --seconds S\n");
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace rubble

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace rubble {
+
+// The `rubble` command line.
+struct Options {
+    bool headless = false;          // no window, no GL; a fixed 1/60 s frame time
+    std::optional<int> frames;      // stop after this many frames
+    std::optional<double> seconds;  // stop once game time reaches this
+    std::string screenshot;         // PNG of the last frame
+    std::string save;               // key-value store file instead of the user's save
+    std::string content;            // content root
+    std::optional<uint32_t> seed;   // random seed; a fresh one when not given
+    bool report = false;            // JSON summary on stdout at exit
+    bool autoplay = false;          // the bot plays
+};
+
+// Parses and checks the command line. Returns the exit code when the program should stop here
+// (--help: 0; a bad option: 2, with the reason on stderr), nothing when it should run.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace rubble

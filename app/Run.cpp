@@ -1,0 +1,171 @@
+#include "app/Run.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "app/Hooks.h"
+#include "engine/Engine.h"
+#include "engine/core/Core.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "game/core/GameTypes.h"
+
+namespace rubble {
+namespace {
+
+constexpr float HeadlessFrameTime = 1.0f / 60.0f;
+
+// A --seconds run stops at this many frames even if game time stands still (time scale 0).
+int64_t FrameCapFor(double seconds) {
+    return static_cast<int64_t>(std::ceil(seconds / HeadlessFrameTime)) * 10 + 600;
+}
+
+struct RunResult {
+    int64_t frames = 0;
+    double realSeconds = 0.0;
+    bool stoppedAtFrameCap = false;
+    bool windowClosed = false;
+};
+
+void PrintReport(const Options& o, engine::World& world, uint32_t seed, const RunResult& r) {
+    nlohmann::json report;
+    report["frames"] = r.frames;
+    report["gameTime"] = world.clock().time;
+    report["realTime"] = r.realSeconds;
+    report["seed"] = seed;
+    if (auto* scenes = world.GetSystem<engine::SceneManager>())
+        report["scene"] = scenes->activeSceneName();
+    report["headless"] = o.headless;
+    report["autoplay"] = o.autoplay;
+    report["stoppedAtFrameCap"] = r.stoppedAtFrameCap;
+    report["windowClosed"] = r.windowClosed;
+    if (Hooks().fillReport) Hooks().fillReport(world, report);
+    std::printf("%s\n", report.dump(2).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunGame(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(o.content, ec)) {
+        std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
+        return 1;
+    }
+    engine::SetContentRoot(o.content);
+    engine::BuildList buildList;
+    try {
+        buildList = engine::BuildList::Load();
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "rubble: %s\n", e.what());
+        return 1;
+    }
+    if (buildList.scenes.empty()) {
+        std::fprintf(stderr, "rubble: %s: the build list names no scene\n",
+                     engine::ContentFilePath("build.json").c_str());
+        return 1;
+    }
+    const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
+    if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+    if (Hooks().registerTypes) Hooks().registerTypes();
+
+    // Declared before the world: the world's render system draws into it until the world goes.
+    std::unique_ptr<engine::Window> window;
+    engine::World world;
+    engine::Random::InitState(seed);
+    engine::InstallEngineSystems(world);
+    auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
+                                                         std::move(buildList));
+    try {
+        scenes.LoadSceneNow(0);
+    } catch (const engine::ContentError& e) {
+        std::fprintf(stderr, "rubble: %s\n", e.what());
+        return 1;
+    }
+
+    engine::RenderSystem* renderer = nullptr;
+    if (!o.headless) {
+        std::string error;
+        window = engine::Window::Open(engine::WindowOptions{}, &error);
+        if (!window) {
+            std::fprintf(stderr, "rubble: %s\n", error.c_str());
+            return 1;
+        }
+        renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
+                                                          *window);
+    }
+
+    if (o.autoplay) {
+        if (Hooks().startAutoplay)
+            Hooks().startAutoplay(world);
+        else
+            std::fprintf(stderr, "rubble: --autoplay: this build has no bot; playing without\n");
+    }
+
+    RunResult result;
+    const int64_t frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    while (true) {
+        if (window) {
+            window->PollEvents(world);
+            if (window->closeRequested()) {
+                result.windowClosed = true;
+                break;
+            }
+        }
+        float dt = HeadlessFrameTime;
+        if (window) {
+            const auto now = Clock::now();
+            if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
+        world.Step(dt);
+        ++result.frames;
+        if (world.quitRequested()) break;
+        if (o.frames && result.frames >= *o.frames) break;
+        if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;
+        if (result.frames >= frameCap) {
+            result.stoppedAtFrameCap = true;
+            std::fprintf(stderr,
+                         "rubble: stopped after %lld frames with %.2f s of game time (time "
+                         "scale %g)\n",
+                         static_cast<long long>(result.frames), world.clock().time,
+                         static_cast<double>(world.clock().timeScale));
+            break;
+        }
+        if (window) window->Present(engine::Time::targetFrameRate());
+    }
+    result.realSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // The game saves on the quit call, whatever ended the run.
+    world.SendApplicationQuit();
+
+    int code = 0;
+    if (!o.screenshot.empty() && renderer) {
+        renderer->Redraw();
+        std::string error;
+        if (!window->SaveScreenshot(o.screenshot, &error)) {
+            std::fprintf(stderr, "rubble: screenshot: %s\n", error.c_str());
+            code = 1;
+        }
+    }
+    if (o.report) PrintReport(o, world, seed, result);
+    return code;
+}
+
+}  // namespace rubble

@@ -1,0 +1,600 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <unordered_map>
+
+#include "engine/render/Font.h"
+
+namespace engine {
+namespace {
+
+// Coloured meshes under one directional light with a hemispheric ambient.
+constexpr const char* LitVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uViewProjection;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+}
+)";
+constexpr const char* LitFragmentSource = R"(#version 330 core
+in vec3 vNormal;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float diffuse = max(dot(n, uToLight), 0.0);
+    float sky = 0.85 + 0.15 * n.y;
+    fragColor = vec4(uColor.rgb * (uAmbient * sky + uLightColor * diffuse), uColor.a);
+}
+)";
+
+// Lines, particles and blob shadows: unlit, vertex coloured; particles and shadows are masked
+// to a soft-rimmed disc by their uv.
+constexpr const char* UnlitVertexSource = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+constexpr const char* UnlitFragmentSource = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+out vec4 fragColor;
+void main() {
+    vec2 d = vUv - vec2(0.5);
+    float r2 = dot(d, d);
+    if (r2 > 0.25) discard;
+    // A soft rim: the outer fifth of the radius fades out.
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.16, 0.25, r2)));
+}
+)";
+
+// UI in canvas units; untextured quads sample the atlas's white block.
+constexpr const char* UiVertexSource = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+constexpr const char* UiFragmentSource = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+}
+)";
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal;
+};
+struct WorldVertex {
+    Vec3 position;
+    Vec4 color;
+    Vec2 uv;
+};
+struct UiVertex {
+    Vec2 position;
+    Vec2 uv;
+    Vec4 color;
+};
+
+Vec4 ToVec4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+GLuint Compile(GLenum type, const char* source, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader compile failed: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link failed: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// A vertex array over one growing dynamic buffer.
+struct DynamicBuffer {
+    GLuint vao = 0, vbo = 0;
+    size_t capacity = 0;  // bytes
+
+    void Upload(const void* data, size_t bytes) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        if (bytes > capacity) {
+            capacity = std::max(bytes, capacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+    }
+};
+
+void Attribute(GLuint index, GLint size, GLsizei stride, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offset));
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+    struct GpuMesh {
+        MeshHandle keep;  // holds the address while it keys the cache
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    std::unique_ptr<Font> font;
+    GLuint lit = 0, unlit = 0, ui = 0;
+    GLint litViewProjection = -1, litModel = -1, litNormalMatrix = -1, litColor = -1,
+          litToLight = -1, litLightColor = -1, litAmbient = -1;
+    GLint unlitViewProjection = -1;
+    GLint uiProjection = -1, uiAtlasUnit = -1;
+    GLuint atlas = 0;
+    DynamicBuffer world, uiBuffer;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    uint64_t frame = 0;
+
+    // Per-frame scratch, kept to avoid allocating once warm.
+    std::vector<uint32_t> transparent;
+    std::vector<WorldVertex> worldVertices;
+    std::vector<UiVertex> uiVertices;
+    std::vector<Font::GlyphQuad> glyphs;
+
+    ~Impl() {
+        for (auto& [key, m] : meshes)
+            Release(m);
+        glDeleteVertexArrays(1, &world.vao);
+        glDeleteBuffers(1, &world.vbo);
+        glDeleteVertexArrays(1, &uiBuffer.vao);
+        glDeleteBuffers(1, &uiBuffer.vbo);
+        glDeleteTextures(1, &atlas);
+        glDeleteProgram(lit);
+        glDeleteProgram(unlit);
+        glDeleteProgram(ui);
+    }
+
+    static void Release(GpuMesh& m) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+
+    bool Init(std::string* error) {
+        std::string path = Font::FindSystemFont();
+        if (path.empty()) {
+            if (error)
+                *error =
+                    "no UI font found: install fonts-dejavu-core "
+                    "(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf) or set RUBBLE_FONT";
+            return false;
+        }
+        font = Font::Load(path, error);
+        if (!font) return false;
+
+        lit = Link(LitVertexSource, LitFragmentSource, error);
+        unlit = Link(UnlitVertexSource, UnlitFragmentSource, error);
+        ui = Link(UiVertexSource, UiFragmentSource, error);
+        if (!lit || !unlit || !ui) return false;
+        litViewProjection = glGetUniformLocation(lit, "uViewProjection");
+        litModel = glGetUniformLocation(lit, "uModel");
+        litNormalMatrix = glGetUniformLocation(lit, "uNormalMatrix");
+        litColor = glGetUniformLocation(lit, "uColor");
+        litToLight = glGetUniformLocation(lit, "uToLight");
+        litLightColor = glGetUniformLocation(lit, "uLightColor");
+        litAmbient = glGetUniformLocation(lit, "uAmbient");
+        unlitViewProjection = glGetUniformLocation(unlit, "uViewProjection");
+        uiProjection = glGetUniformLocation(ui, "uProjection");
+        uiAtlasUnit = glGetUniformLocation(ui, "uAtlas");
+
+        glGenTextures(1, &atlas);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
+                     GL_UNSIGNED_BYTE, font->atlas().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+        glGenVertexArrays(1, &world.vao);
+        glGenBuffers(1, &world.vbo);
+        glBindVertexArray(world.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, world.vbo);
+        Attribute(0, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
+        Attribute(1, 4, sizeof(WorldVertex), offsetof(WorldVertex, color));
+        Attribute(2, 2, sizeof(WorldVertex), offsetof(WorldVertex, uv));
+
+        glGenVertexArrays(1, &uiBuffer.vao);
+        glGenBuffers(1, &uiBuffer.vbo);
+        glBindVertexArray(uiBuffer.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiBuffer.vbo);
+        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+        glBindVertexArray(0);
+
+        if (GLenum e = glGetError(); e != GL_NO_ERROR) {
+            if (error) *error = "OpenGL error during set-up: " + std::to_string(e);
+            return false;
+        }
+        return true;
+    }
+
+    GpuMesh& Upload(const MeshHandle& mesh) {
+        auto [it, inserted] = meshes.try_emplace(mesh.get());
+        GpuMesh& m = it->second;
+        m.lastUsed = frame;
+        if (!inserted) return m;
+        m.keep = mesh;
+        std::vector<MeshVertex> vertices(mesh->positions.size());
+        for (size_t i = 0; i < vertices.size(); ++i)
+            vertices[i] = {mesh->positions[i],
+                           i < mesh->normals.size() ? mesh->normals[i] : Vec3(0, 1, 0)};
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
+                     vertices.data(), GL_STATIC_DRAW);
+        Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+        Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+        // Indices past the vertex array would read outside the buffer: drop such triangles.
+        std::vector<uint32_t> indices;
+        indices.reserve(mesh->indices.size());
+        for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+            const uint32_t* tri = &mesh->indices[t];
+            if (tri[0] < vertices.size() && tri[1] < vertices.size() && tri[2] < vertices.size())
+                indices.insert(indices.end(), tri, tri + 3);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        m.indexCount = static_cast<GLsizei>(indices.size());
+        glBindVertexArray(0);
+        return m;
+    }
+
+    void EvictUnused() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastUsed > MeshCacheFrames) {
+                Release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void DrawMesh(const MeshDraw& d) {
+        GpuMesh& m = Upload(d.mesh);
+        if (m.indexCount == 0) return;
+        const glm::mat3 basis(d.model);
+        // A mirroring transform turns the winding inside out.
+        glFrontFace(glm::determinant(basis) < 0.0f ? GL_CCW : GL_CW);
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(basis));
+        glUniformMatrix4fv(litModel, 1, GL_FALSE, &d.model[0][0]);
+        glUniformMatrix3fv(litNormalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
+        glUniform4f(litColor, d.color.r, d.color.g, d.color.b, d.color.a);
+        glBindVertexArray(m.vao);
+        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+
+    void DrawMeshes(const DrawList& list, const Mat4& viewProjection) {
+        if (list.meshes.empty()) return;
+        glUseProgram(lit);
+        glUniformMatrix4fv(litViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        const Vec3 toLight = -glm::normalize(list.light.direction);
+        const float k = list.light.intensity;
+        glUniform3f(litToLight, toLight.x, toLight.y, toLight.z);
+        glUniform3f(litLightColor, list.light.color.r * k, list.light.color.g * k,
+                    list.light.color.b * k);
+        glUniform3f(litAmbient, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        transparent.clear();
+        for (uint32_t i = 0; i < list.meshes.size(); ++i) {
+            if (list.meshes[i].color.a < 0.999f)
+                transparent.push_back(i);
+            else
+                DrawMesh(list.meshes[i]);
+        }
+        if (!transparent.empty()) {
+            // Back to front from the camera, without writing depth.
+            const Vec3 eye = list.camera.position;
+            std::sort(transparent.begin(), transparent.end(), [&](uint32_t a, uint32_t b) {
+                return glm::distance(Vec3(list.meshes[a].model[3]), eye) >
+                       glm::distance(Vec3(list.meshes[b].model[3]), eye);
+            });
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            for (uint32_t i : transparent)
+                DrawMesh(list.meshes[i]);
+            glDepthMask(GL_TRUE);
+        }
+        glFrontFace(GL_CW);
+        glDisable(GL_CULL_FACE);
+    }
+
+    void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec4& color,
+              bool round) {
+        // Lines use the disc's centre so the mask never cuts them.
+        const Vec2 uvA = round ? Vec2(0, 0) : Vec2(0.5f), uvB = round ? Vec2(1, 0) : Vec2(0.5f),
+                   uvC = round ? Vec2(1, 1) : Vec2(0.5f), uvD = round ? Vec2(0, 1) : Vec2(0.5f);
+        worldVertices.push_back({a, color, uvA});
+        worldVertices.push_back({b, color, uvB});
+        worldVertices.push_back({c, color, uvC});
+        worldVertices.push_back({a, color, uvA});
+        worldVertices.push_back({c, color, uvC});
+        worldVertices.push_back({d, color, uvD});
+    }
+
+    void BuildLines(const DrawList& list) {
+        const Vec3 eye = list.camera.position;
+        for (const LineDraw& line : list.lines) {
+            if (line.firstPoint + line.pointCount > list.linePoints.size()) continue;
+            const Vec3* p = &list.linePoints[line.firstPoint];
+            const uint32_t segments = line.loop ? line.pointCount : line.pointCount - 1;
+            const Vec4 color = ToVec4(line.color);
+            for (uint32_t s = 0; s < segments; ++s) {
+                const Vec3 a = p[s], b = p[(s + 1) % line.pointCount];
+                const Vec3 along = b - a;
+                Vec3 side = glm::cross(along, eye - 0.5f * (a + b));
+                const float len = glm::length(side);
+                if (len < 1e-6f) continue;
+                side *= 0.5f * line.width / len;
+                Quad(a - side, b - side, b + side, a + side, color, false);
+            }
+        }
+    }
+
+    void BuildParticles(const DrawList& list) {
+        const Vec3 right = list.camera.rotation * Vec3(1, 0, 0);
+        const Vec3 up = list.camera.rotation * Vec3(0, 1, 0);
+        for (const ParticleDraw& p : list.particles) {
+            const Vec3 r = right * (0.5f * p.size), u = up * (0.5f * p.size);
+            Quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u,
+                 ToVec4(p.color), true);
+        }
+    }
+
+    void BuildShadows(const DrawList& list) {
+        for (const ShadowDraw& s : list.shadows) {
+            const Vec3 n = glm::length(s.normal) > 1e-6f ? glm::normalize(s.normal) : Vec3(0, 1, 0);
+            const Vec3 helper = std::abs(n.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+            const Vec3 u = glm::normalize(glm::cross(helper, n)) * s.radius;
+            const Vec3 v = glm::cross(n, u);
+            // Lifted off the surface so it does not fight the ground for depth.
+            const Vec3 c = s.position + n * 0.02f;
+            Quad(c - u - v, c + u - v, c + u + v, c - u + v, Vec4(0, 0, 0, s.alpha), true);
+        }
+    }
+
+    void DrawLinesAndParticles(const DrawList& list, const Mat4& viewProjection) {
+        worldVertices.clear();
+        BuildShadows(list);
+        BuildLines(list);
+        BuildParticles(list);
+        if (worldVertices.empty()) return;
+        glUseProgram(unlit);
+        glUniformMatrix4fv(unlitViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(world.vao);
+        world.Upload(worldVertices.data(), worldVertices.size() * sizeof(WorldVertex));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(worldVertices.size()));
+        glDepthMask(GL_TRUE);
+    }
+
+    void UiRect(const Vec2& min, const Vec2& max, const Vec2& uvTopLeft, const Vec2& uvBottomRight,
+                const Vec4& color) {
+        const UiVertex bl{min, {uvTopLeft.x, uvBottomRight.y}, color};
+        const UiVertex br{{max.x, min.y}, uvBottomRight, color};
+        const UiVertex tr{max, {uvBottomRight.x, uvTopLeft.y}, color};
+        const UiVertex tl{{min.x, max.y}, uvTopLeft, color};
+        uiVertices.insert(uiVertices.end(), {bl, br, tr, bl, tr, tl});
+    }
+
+    void DrawUi(const DrawList& list) {
+        uiVertices.clear();
+        for (const UiDraw& d : list.ui) {
+            const Vec4 color = ToVec4(d.color);
+            if (d.kind == UiDraw::Kind::Quad) {
+                // The shape's visible part: u across, v down the atlas while canvas y is up.
+                const Font::UvRect r = font->ShapeUv(d.shape);
+                const Vec2 size = r.max - r.min;
+                const Vec2 topLeft(r.min.x + d.shapeMin.x * size.x,
+                                   r.min.y + (1.0f - d.shapeMax.y) * size.y);
+                const Vec2 bottomRight(r.min.x + d.shapeMax.x * size.x,
+                                       r.min.y + (1.0f - d.shapeMin.y) * size.y);
+                UiRect(d.min, d.max, topLeft, bottomRight, color);
+                continue;
+            }
+            if (d.firstChar + d.charCount > list.textChars.size()) continue;
+            glyphs.clear();
+            font->Layout(list.TextOf(d), d.min, d.max, d.fontSize, d.align, glyphs);
+            for (const Font::GlyphQuad& g : glyphs)
+                UiRect(g.min, g.max, g.uvMin, g.uvMax, color);
+        }
+        if (uiVertices.empty()) return;
+        const Mat4 projection = glm::ortho(0.0f, CanvasWidth, 0.0f, CanvasHeight, -1.0f, 1.0f);
+        glUseProgram(ui);
+        glUniformMatrix4fv(uiProjection, 1, GL_FALSE, &projection[0][0]);
+        glUniform1i(uiAtlasUnit, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBindVertexArray(uiBuffer.vao);
+        uiBuffer.Upload(uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices.size()));
+    }
+
+    void Draw(const DrawList& list, int surfaceWidth, int surfaceHeight) {
+        ++frame;
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, surfaceWidth, surfaceHeight);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+        const PixelRect v = FitViewport(surfaceWidth, surfaceHeight);
+        if (v.width <= 0 || v.height <= 0) return;
+        glViewport(v.x, v.y, v.width, v.height);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(v.x, v.y, v.width, v.height);
+        const Color& bg = list.camera.background;
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        if (list.hasCamera) {
+            const DrawCamera& c = list.camera;
+            // Left-handed view: looking along +z with +x to the right of the screen.
+            const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
+            const float nearClip = std::max(c.nearClip, 1e-4f);
+            const float farClip = std::max(c.farClip, nearClip * 2.0f);
+            const float fov = std::clamp(c.fieldOfView, 1.0f, 179.0f) * Deg2Rad;
+            const Mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
+            const Mat4 cameraToWorld =
+                glm::translate(Mat4(1.0f), c.position) * glm::mat4_cast(glm::normalize(c.rotation));
+            const Mat4 viewProjection = projection * glm::inverse(cameraToWorld);
+            DrawMeshes(list, viewProjection);
+            DrawLinesAndParticles(list, viewProjection);
+        }
+        DrawUi(list);
+        glBindVertexArray(0);
+        glDisable(GL_SCISSOR_TEST);
+        if (frame % 60 == 0) EvictUnused();
+    }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
+    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
+        if (error) *error = "OpenGL 3.3 or newer is needed";
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    if (!impl->Init(error)) return nullptr;
+    return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+void Renderer::Draw(const DrawList& list, int surfaceWidth, int surfaceHeight) {
+    _impl->Draw(list, surfaceWidth, surfaceHeight);
+}
+
+void Renderer::ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8_t>& rgba) const {
+    const size_t row = static_cast<size_t>(surfaceWidth) * 4;
+    rgba.resize(row * static_cast<size_t>(surfaceHeight));
+    if (rgba.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, surfaceWidth, surfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Blending leaves partial alpha in the framebuffer; a picture of the screen is opaque.
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    // GL reads bottom row first.
+    for (int y = 0; y < surfaceHeight / 2; ++y) {
+        uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = rgba.data() + static_cast<size_t>(surfaceHeight - 1 - y) * row;
+        std::swap_ranges(a, a + row, b);
+    }
+}
+
+const Font& Renderer::font() const {
+    return *_impl->font;
+}
+
+int Renderer::cachedMeshCount() const {
+    return static_cast<int>(_impl->meshes.size());
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        if (error) *error = "no picture to write to " + path;
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/Viewport.h"
+
+namespace engine {
+
+class Font;
+
+// The OpenGL 3.3 core backend: draws a DrawList into the current context's default framebuffer.
+// Meshes are uploaded on first use and cached by identity (the cache holds a reference, so an
+// address is never reused while cached); entries unused for a while are released.
+class Renderer {
+public:
+    // Needs a current GL 3.3 core context. Null, with the reason, when shaders fail or the
+    // font is missing.
+    static std::unique_ptr<Renderer> Create(std::string* error);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the surface to black and draws the list letterboxed into FitViewport(...).
+    void Draw(const DrawList& list, int surfaceWidth, int surfaceHeight);
+    // The surface's current pixels as RGBA rows, top row first.
+    void ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8_t>& rgba) const;
+
+    const Font& font() const;
+    int cachedMeshCount() const;
+    // Frames a cached mesh may go unused before it is released.
+    static constexpr uint64_t MeshCacheFrames = 300;
+
+private:
+    struct Impl;
+    explicit Renderer(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> _impl;
+};
+
+// Writes RGBA rows (top row first) as a PNG. False, with the reason, when the file cannot be
+// written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string* error);
+
+}  // namespace engine

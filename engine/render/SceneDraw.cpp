@@ -1,0 +1,190 @@
+#include "engine/render/SceneDraw.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/World.h"
+#include "engine/motion/LineRenderer.h"
+#include "engine/motion/ParticleSystem.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/view/Rendering.h"
+#include "engine/view/UI.h"
+
+namespace engine {
+namespace {
+
+TextAlign AlignOf(TextAlignment a) {
+    switch (a) {
+        case TextAlignment::Left:
+            return TextAlign::Left;
+        case TextAlignment::Right:
+            return TextAlign::Right;
+        default:
+            return TextAlign::Center;
+    }
+}
+
+// Images name their look in content; the renderer draws these two itself. Any other name shows
+// the image's plain rectangle in its colour.
+UiShape ShapeOf(const std::string& texture) {
+    if (texture == "Circle") return UiShape::Disc;
+    if (texture == "Ring") return UiShape::Ring;
+    return UiShape::Rect;
+}
+
+// A button's image on its own object shows its state: darker while held, faded while it
+// cannot be pressed.
+Color ButtonTint(const SceneObject& o, Color c) {
+    const Button* button = o.GetComponent<Button>();
+    if (!button || !button->enabled()) return c;
+    if (!button->interactable()) {
+        c.a *= 0.5f;
+    } else if (button->pressed()) {
+        c.r *= 0.78f;
+        c.g *= 0.78f;
+        c.b *= 0.78f;
+    }
+    return c;
+}
+
+}  // namespace
+
+void SceneDraw::Collect(World& world, DrawList& out) {
+    out.Clear();
+    if (Camera* cam = Camera::Main(); cam && cam->isActiveAndEnabled()) {
+        const Transform& t = cam->transform();
+        out.hasCamera = true;
+        out.camera.position = t.position();
+        out.camera.rotation = t.rotation();
+        out.camera.fieldOfView = cam->fieldOfView();
+        out.camera.nearClip = cam->nearClip();
+        out.camera.farClip = cam->farClip();
+        out.camera.background = cam->clearColor();
+    }
+    _canvases.clear();
+    _physics = world.GetSystem<PhysicsWorld>();
+    for (const Transform* root : world.roots())
+        Visit3D(*root, out);
+    // Insertion sort: stable (equal sort orders keep hierarchy order), few canvases, and unlike
+    // std::stable_sort it needs no buffer every frame.
+    for (size_t i = 1; i < _canvases.size(); ++i)
+        for (size_t j = i; j > 0 && _canvases[j]->sortOrder() < _canvases[j - 1]->sortOrder(); --j)
+            std::swap(_canvases[j], _canvases[j - 1]);
+    for (Canvas* canvas : _canvases)
+        VisitUi(canvas->transform(), out);
+}
+
+void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
+            if (canvas->isActiveAndEnabled()) _canvases.push_back(canvas);
+            return;  // a canvas's subtree is laid out in canvas units, not in the world
+        }
+    }
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (!c.enabled()) continue;
+        if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
+            if (auto* filter = o.GetComponent<MeshFilter>()) {
+                out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->color());
+                AddShadow(t, *filter, out);
+            }
+        } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
+            const int count = line->positionCount();
+            if (count < 2) continue;
+            if (!(line->width() > 0.0f)) continue;
+            LineDraw d;
+            d.firstPoint = static_cast<uint32_t>(out.linePoints.size());
+            d.pointCount = static_cast<uint32_t>(count);
+            d.width = line->width();
+            d.color = line->color();
+            for (int k = 0; k < count; ++k)
+                out.linePoints.push_back(line->WorldPosition(k));
+            out.lines.push_back(d);
+        } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+            for (const Particle& p : ps->particles()) {
+                Color color = p.color;
+                color.a = p.Alpha();
+                out.AddParticle(p.position, p.size, color);
+            }
+        }
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+        Visit3D(*t.GetChild(i), out);
+}
+
+void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList& out) {
+    if (!_physics) return;
+    const Rigidbody* body = t.sceneObject().GetComponentInParent<Rigidbody>();
+    if (!body || body->isKinematic()) return;
+    // The world bounds' horizontal half size gives the blob's radius.
+    const Bounds& b = filter.mesh().bounds;
+    const Mat4& m = t.localToWorldMatrix();
+    const glm::mat3 basis(m);
+    const Vec3 centre = Vec3(m * Vec4(b.center, 1.0f));
+    Vec3 half(0.0f);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            half[i] += std::abs(basis[j][i]) * b.extents[j];
+    const float radius = std::max(half.x, half.z);
+    if (!(radius > 0.0f)) return;
+    constexpr float Reach = 30.0f;  // no shadow from higher up
+    // Only static, solid colliders take shadows: the object's own body, other bodies and
+    // triggers are passed through.
+    struct StaticOnly : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            const auto* info = static_cast<const detail::PhysicsObjectInfo*>(o->getUserPointer());
+            // Layers do not matter here (physics keeps them in the filter bits).
+            return info && !info->trigger && !info->body;
+        }
+    };
+    const btVector3 from(centre.x, centre.y, centre.z), to(centre.x, centre.y - Reach, centre.z);
+    StaticOnly ray(from, to);
+    _physics->bulletWorld().rayTest(from, to, ray);
+    if (!ray.hasHit()) return;
+    const float distance = ray.m_closestHitFraction * Reach;
+    const Vec3 point(ray.m_hitPointWorld.x(), ray.m_hitPointWorld.y(), ray.m_hitPointWorld.z());
+    const Vec3 normal(ray.m_hitNormalWorld.x(), ray.m_hitNormalWorld.y(), ray.m_hitNormalWorld.z());
+    const float height = std::max(distance - half.y, 0.0f);
+    out.AddShadow(point, normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
+}
+
+void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
+    const SceneObject& o = t.sceneObject();
+    if (!o.activeInHierarchy()) return;
+    for (int i = 0; i < o.componentCount(); ++i) {
+        Component& c = o.GetComponentAt(i);
+        if (!c.enabled()) continue;
+        if (auto* image = dynamic_cast<Image*>(&c)) {
+            const Rect whole = image->WorldRect();
+            const Rect r = image->VisibleRect();
+            const UiShape shape = ShapeOf(image->texture());
+            const Color color = ButtonTint(o, image->color());
+            if (shape == UiShape::Rect) {
+                out.AddQuad(r.min, r.max, color);
+                continue;
+            }
+            const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
+            out.AddQuad(r.min, r.max, color, shape, (r.min - whole.min) / size,
+                        (r.max - whole.min) / size);
+        } else if (auto* text = dynamic_cast<Text*>(&c)) {
+            const Rect r = text->WorldRect();
+            out.AddText(text->text(), r.min, r.max, text->fontSize() * t.lossyScale().y,
+                        text->color(), AlignOf(text->alignment()));
+        }
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+        VisitUi(*t.GetChild(i), out);
+}
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+// The rubble executable, run as a player or CI would run it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <stb_image.h>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace {
+
+struct RunOutput {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+// A file of this test's own: tests run in parallel processes.
+std::string Scratch(const std::string& name) {
+    return ::testing::TempDir() + "rubble-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs the binary through the shell with `env` settings and arguments.
+RunOutput RunRubble(const std::string& env, const std::string& args) {
+    const std::string errPath = Scratch("stderr.txt");
+    const std::string cmd =
+        "env " + env + " '" + RUBBLE_BINARY + "' " + args + " 2>'" + errPath + "'";
+    RunOutput r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadFile(errPath);
+    return r;
+}
+
+// No display and a video driver that does not exist: any use of SDL video would fail.
+const std::string NoVideo = "-u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=no-such-driver";
+
+// Never the user's save.
+std::string Save() {
+    return " --save '" + Scratch("save.db") + "'";
+}
+
+// A small scene of the engine's own components: camera, ground, boxes, a chain, and a UI with a
+// bar, a label and a blue image in the bottom-left corner.
+std::string Content() {
+    return std::string(" --content '") + RUBBLE_TEST_DATA_DIR + "/render'";
+}
+
+TEST(RubbleTest, HeadlessRunsTheFramesWithoutVideoAndReports) {
+    const RunOutput r =
+        RunRubble(NoVideo, "--headless --frames 30 --seed 7 --report" + Content() + Save());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["frames"], 30);
+    EXPECT_NEAR(report["gameTime"].get<double>(), 0.5, 1e-6);
+    EXPECT_EQ(report["seed"], 7);
+    EXPECT_EQ(report["headless"], true);
+    EXPECT_EQ(report["scene"], "demo");
+}
+
+TEST(RubbleTest, MissingContentIsNamed) {
+    const std::string dir = Scratch("empty-content");
+    std::filesystem::create_directories(dir);
+    const RunOutput r = RunRubble(NoVideo, "--headless --frames 1 --content '" + dir + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("build.json: missing file"), std::string::npos) << r.err;
+}
+
+TEST(RubbleTest, SecondsCountGameTime) {
+    const RunOutput r =
+        RunRubble(NoVideo, "--headless --seconds 1.5 --report" + Content() + Save());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto report = nlohmann::json::parse(r.out);
+    EXPECT_EQ(report["frames"], 90);
+    EXPECT_FALSE(report["stoppedAtFrameCap"].get<bool>());
+}
+
+TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--headless --frames 0", "--frames: needs a whole number of at least 1"},
+        {"--headless --frames ten", "--frames: needs a whole number of at least 1"},
+        {"--headless --seconds -1", "--seconds: needs a number of seconds above 0"},
+        {"--headless", "--headless needs --frames N or --seconds S"},
+        {"--headless --frames 1 --screenshot shot.png", "--headless excludes --screenshot"},
+        {"--frames 1 --screenshot /nonexistent/shot.png", "folder '/nonexistent' does not exist"},
+        {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
+        {"--headless --frames 1 --seed -4", "--seed"},
+        {"--headless --frames 1 --speed 2", "--speed"},
+    };
+    for (const Case& c : cases) {
+        const RunOutput r = RunRubble(NoVideo, c.args + Save());
+        EXPECT_EQ(r.exitCode, 2) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+}
+
+TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
+    const std::string shot = Scratch("shot.png");
+    std::filesystem::remove(shot);
+    const RunOutput r =
+        RunRubble("SDL_VIDEODRIVER=offscreen",
+                  "--frames 5 --report --screenshot '" + shot + "'" + Content() + Save());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["frames"], 5);
+    int w = 0, h = 0, channels = 0;
+    std::unique_ptr<uint8_t, void (*)(void*)> png(stbi_load(shot.c_str(), &w, &h, &channels, 3),
+                                                  stbi_image_free);
+    ASSERT_TRUE(png) << "no PNG at " << shot;
+    ASSERT_EQ(w, 540);
+    ASSERT_EQ(h, 960);
+    const auto at = [&](int x, int y) {
+        const uint8_t* p = png.get() + (static_cast<size_t>(y) * w + x) * 3;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto expectNear = [](std::array<int, 3> got, std::array<int, 3> want, const char* what) {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], want[i], 1) << what << " channel " << i;
+    };
+    // The scene's clear colour at the top, the corner image, the red box in the middle.
+    expectNear(at(270, 5), {120, 181, 219}, "clear colour");
+    expectNear(at(50, 910), {26, 77, 230}, "corner image");
+    const auto box = at(270, 480);
+    EXPECT_GT(box[0], 120);
+    EXPECT_LT(box[1], 40);
+}
+
+}  // namespace

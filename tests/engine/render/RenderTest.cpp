@@ -1,0 +1,307 @@
+// Pictures rendered offscreen (Mesa's EGL, no display), checked at known pixels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/motion/LineRenderer.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/view/Input.h"
+#include "engine/view/Rendering.h"
+#include "engine/view/UI.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        std::string error;
+        window = Window::Open(WindowOptions{}, &error);
+        // No silent skip: a machine that cannot render offscreen fails here, saying why.
+        ASSERT_TRUE(window) << "cannot render offscreen (SDL offscreen driver, EGL, Mesa): "
+                            << error;
+        world = std::make_unique<World>();
+        world->AddSystem<RenderSystem>(RenderSystem::SystemOrder, *world, *window);
+    }
+    void TearDown() override {
+        world.reset();
+        window.reset();
+    }
+
+    SceneObject& AddBox(const Vec3& position, float size, const Color& color) {
+        SceneObject& o = world->CreateObject("Box");
+        o.transform().SetLocalPosition(position);
+        o.transform().SetLocalScale(Vec3(size));
+        o.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Box);
+        o.AddComponent<MeshRenderer>().SetColor(color);
+        return o;
+    }
+
+    // A camera 5 units behind the origin looking along +z.
+    void AddCamera() {
+        SceneObject& o = world->CreateObject("Main Camera");
+        o.SetTag("MainCamera");
+        o.transform().SetLocalPosition({0, 0, -5});
+        o.AddComponent<Camera>().SetClearColor(Background);
+    }
+
+    SceneObject& AddCanvas() {
+        SceneObject& o = world->CreateObject("Canvas");
+        o.AddComponent<Canvas>();
+        return o;
+    }
+
+    Image& AddImage(SceneObject& canvas, const Vec2& position, const Vec2& pivot, const Vec2& size,
+                    const Color& color) {
+        SceneObject& o = world->CreateObject("Image", &canvas.transform());
+        o.transform().SetLocalPosition(Vec3(position, 0.0f));
+        Image& image = o.AddComponent<Image>();
+        image.SetPivot(pivot);
+        image.SetSize(size);
+        image.SetColor(color);
+        return image;
+    }
+
+    void Frame() {
+        world->RunFrames(1);
+        window->ReadPixels(pixels, width, height);
+    }
+
+    Rgb At(int x, int y) const {  // y from the top
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    static void ExpectNear(Rgb got, Rgb want, int tolerance, const char* where) {
+        EXPECT_NEAR(got.r, want.r, tolerance) << where;
+        EXPECT_NEAR(got.g, want.g, tolerance) << where;
+        EXPECT_NEAR(got.b, want.b, tolerance) << where;
+    }
+
+    static constexpr Color Background{0.2f, 0.4f, 0.6f, 1.0f};
+    static constexpr Rgb BackgroundRgb{51, 102, 153};
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<World> world;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+TEST_F(RenderTest, BoxInFrontOfCameraAndCornerImageShowTheirColours) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    // Right of the red box in the world: it must show right of it on screen, not mirrored.
+    AddBox({1.0f, 0, 0}, 0.5f, {0, 1, 0, 1});
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {0, 0}, {0, 0}, {200, 200}, {0, 0, 1, 1});
+    // A quarter-filled bar in the top-right corner: only its left quarter shows.
+    Image& bar = AddImage(canvas, {1080, 1920}, {1, 1}, {400, 100}, {1, 1, 1, 1});
+    bar.SetFilled(true);
+    bar.SetFillAmount(0.25f);
+    Frame();
+
+    ASSERT_EQ(width, 540);
+    ASSERT_EQ(height, 960);
+    const Rgb centre = At(270, 480);
+    EXPECT_GT(centre.r, 120) << "the lit red box fills the centre";
+    EXPECT_LT(centre.g, 20);
+    EXPECT_LT(centre.b, 20);
+    const Rgb right = At(445, 480);
+    EXPECT_GT(right.g, 120) << "+x is to the right on screen";
+    EXPECT_LT(right.r, 20);
+    ExpectNear(At(95, 480), BackgroundRgb, 1, "the mirrored place is empty");
+    ExpectNear(At(270, 150), BackgroundRgb, 1, "clear colour above the boxes");
+    // The UI is unlit: its colours come out exactly (the canvas is 1080 x 1920 on 540 x 960).
+    ExpectNear(At(50, 910), {0, 0, 255}, 1, "corner image");
+    ExpectNear(At(105, 910), BackgroundRgb, 1, "just right of the corner image");
+    ExpectNear(At(365, 25), {255, 255, 255}, 1, "filled part of the bar");
+    ExpectNear(At(420, 25), BackgroundRgb, 1, "unfilled part of the bar");
+}
+
+TEST_F(RenderTest, CircleAndRingImagesAreRound) {
+    AddCamera();
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {300, 960}, {0.5f, 0.5f}, {400, 400}, {1, 1, 0, 1}).SetTexture("Circle");
+    AddImage(canvas, {780, 960}, {0.5f, 0.5f}, {400, 400}, {1, 1, 0, 1}).SetTexture("Ring");
+    Frame();
+    // Each is 200 pixels across, centred at x 150 and 390 on row 480.
+    ExpectNear(At(150, 480), {255, 255, 0}, 1, "disc centre");
+    ExpectNear(At(150 - 92, 480 - 92), BackgroundRgb, 1, "disc's rectangle corner");
+    ExpectNear(At(390, 480), BackgroundRgb, 1, "ring centre");
+    ExpectNear(At(390 + 90, 480), {255, 255, 0}, 1, "ring band");
+    ExpectNear(At(390 + 92, 480 - 92), BackgroundRgb, 1, "ring's rectangle corner");
+}
+
+TEST_F(RenderTest, ButtonImagesShowHeldAndDisabledStates) {
+    AddCamera();
+    SceneObject& canvas = AddCanvas();
+    Image& image = AddImage(canvas, {540, 960}, {0.5f, 0.5f}, {400, 200}, {1, 1, 1, 1});
+    Button& button = image.sceneObject().AddComponent<Button>();
+    button.SetSize({400, 200});
+    Frame();
+    ExpectNear(At(270, 480), {255, 255, 255}, 1, "idle");
+
+    Input& input = Input::Of(*world);
+    input.PushPointer({PointerEvent::Type::Down, 0, {540, 960}});
+    Frame();
+    ASSERT_TRUE(button.pressed());
+    ExpectNear(At(270, 480), {199, 199, 199}, 1, "held");
+
+    input.PushPointer({PointerEvent::Type::Up, 0, {540, 960}});
+    button.SetInteractable(false);
+    Frame();
+    ExpectNear(At(270, 480), {153, 178, 204}, 1, "half faded over the clear colour");
+}
+
+TEST_F(RenderTest, MovingBodiesCastABlobShadowOnTheGround) {
+    world->AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+    // Looking down at 45 degrees at the origin, which the falling box does not hide.
+    SceneObject& cam = world->CreateObject("Main Camera");
+    cam.transform().SetLocalPosition({0, 6, -6});
+    cam.transform().SetLocalEulerAngles({45, 0, 0});
+    cam.AddComponent<Camera>().SetClearColor(Background);
+    SceneObject& ground = AddBox({0, -0.5f, 0}, 1.0f, {0.5f, 0.5f, 0.5f, 1});
+    ground.transform().SetLocalScale({20, 1, 20});
+    ground.AddComponent<BoxCollider>();
+    SceneObject& box = AddBox({0, 3, 0}, 1.0f, {1, 0, 0, 1});
+    box.AddComponent<BoxCollider>();
+    Rigidbody& body = box.AddComponent<Rigidbody>();
+    body.SetIsKinematic(true);
+    Frame();
+    const Rgb lit = At(270, 480);
+    body.SetIsKinematic(false);
+    Frame();
+    const Rgb shaded = At(270, 480);
+    EXPECT_LT(shaded.r, lit.r * 0.8) << "a falling box darkens the ground under it";
+    EXPECT_GT(shaded.r, lit.r * 0.5) << "softly";
+    // Far from the box the ground stays as it was.
+    const Rgb aside = At(60, 700);
+    EXPECT_GT(aside.r, lit.r * 0.9);
+}
+
+TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {0, 0}, {0, 0}, {200, 200}, {0, 0, 1, 1});
+    window->SetSize(960, 960);
+    Frame();
+
+    ASSERT_EQ(width, 960);
+    ASSERT_EQ(height, 960);
+    // The 540 x 960 view sits in the middle; the bars are black.
+    ExpectNear(At(100, 480), {0, 0, 0}, 0, "left bar");
+    ExpectNear(At(860, 480), {0, 0, 0}, 0, "right bar");
+    EXPECT_GT(At(480, 480).r, 120) << "box in the middle";
+    ExpectNear(At(210 + 50, 910), {0, 0, 255}, 1, "image at the view's corner");
+    ExpectNear(At(200, 910), {0, 0, 0}, 0, "not in the bar");
+}
+
+TEST_F(RenderTest, TextIsDrawnInsideItsBoxWithItsAlignment) {
+    SceneObject& canvas = AddCanvas();
+    SceneObject& label = world->CreateObject("Label", &canvas.transform());
+    label.transform().SetLocalPosition({540, 960, 0});
+    Text& text = label.AddComponent<Text>();
+    text.SetSize({1000, 300});
+    text.SetText("HHH");
+    text.SetFontSize(200);
+    text.SetColor({1, 1, 1, 1});
+    text.SetAlignment(TextAlignment::Left);
+    Frame();
+
+    // The box spans canvas x 40..1040 and y 810..1110: pixels x 20..520, rows 405..555.
+    int litLeft = 0, litRight = 0, litOutside = 0;
+    for (int y = 300; y < 660; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (At(x, y).r < 200) continue;
+            const bool inBox = y >= 405 && y < 555 && x >= 20 && x < 520;
+            if (!inBox)
+                ++litOutside;
+            else if (x < 270)
+                ++litLeft;
+            else
+                ++litRight;
+        }
+    }
+    EXPECT_GT(litLeft, 2000) << "the glyphs start at the left edge";
+    EXPECT_EQ(litRight, 0) << "three letters of 200 units do not reach the middle";
+    EXPECT_EQ(litOutside, 0);
+}
+
+TEST_F(RenderTest, LineRendererDrawsAnUnlitRibbon) {
+    AddCamera();
+    SceneObject& o = world->CreateObject("Line");
+    LineRenderer& line = o.AddComponent<LineRenderer>();
+    line.SetPositionCount(2);
+    line.SetPosition(0, {-1, 1, 0});
+    line.SetPosition(1, {1, 1, 0});
+    line.SetWidth(0.2f);
+    line.SetColor({1, 0, 1, 1});
+    Frame();
+
+    // World y = 1 at 5 units with a 60 degree field: 480 - 480 / (5 tan 30) = row 314.
+    ExpectNear(At(270, 314), {255, 0, 255}, 1, "on the line");
+    ExpectNear(At(270, 290), BackgroundRgb, 1, "above the line");
+    ExpectNear(At(270, 480), BackgroundRgb, 1, "the centre is empty");
+}
+
+TEST_F(RenderTest, ParticlesAreRoundAndMeshesLeaveTheCacheOnceUnused) {
+    DrawList list;
+    list.hasCamera = true;
+    list.camera.position = {0, 0, -5};
+    list.camera.background = Background;
+    list.AddParticle({0, 0, 0}, 2.0f, {1, 0.5f, 0, 1});
+    auto generated = std::make_shared<Mesh>(*Mesh::Primitive(PrimitiveType::Box));
+    list.AddMesh(generated, glm::translate(Mat4(1.0f), Vec3(0, -2, 0)), {1, 1, 1, 1});
+    window->Draw(list);
+    window->ReadPixels(pixels, width, height);
+    ExpectNear(At(270, 480), {255, 128, 0}, 1, "particle centre");
+    // A disc, not a square: the square's corner stays clear.
+    const int halfSide = static_cast<int>(480.0f / (5.0f * std::tan(30.0f * Deg2Rad)));
+    ExpectNear(At(270 + halfSide - 4, 480 - halfSide + 4), BackgroundRgb, 1, "corner");
+    EXPECT_EQ(window->renderer().cachedMeshCount(), 1);
+
+    std::weak_ptr<Mesh> watch = generated;
+    generated.reset();
+    list.meshes.clear();
+    EXPECT_FALSE(watch.expired()) << "the cache keeps a mesh it keys";
+    for (uint64_t i = 0; i < Renderer::MeshCacheFrames + 61; ++i)
+        window->Draw(list);
+    EXPECT_EQ(window->renderer().cachedMeshCount(), 0);
+    EXPECT_TRUE(watch.expired());
+}
+
+TEST(WindowToCanvasTest, MapsThroughTheLetterbox) {
+    struct Case {
+        int w, h;
+        Vec2 window, canvas;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 960}, {0, 0}},         // bottom-left corner
+        {540, 960, {540, 0}, {1080, 1920}},   // top-right corner
+        {540, 960, {270, 480}, {540, 960}},   // centre
+        {960, 960, {210, 960}, {0, 0}},       // side bars: the view starts at x 210
+        {960, 960, {100, 480}, {-220, 960}},  // in a bar: outside the canvas
+        {540, 1920, {0, 1440}, {0, 0}},       // top and bottom bars: the view is 960 tall
+    };
+    for (const Case& c : cases) {
+        const Vec2 got = WindowToCanvas(c.window, c.w, c.h);
+        EXPECT_NEAR(got.x, c.canvas.x, 0.5f) << c.w << "x" << c.h << " at " << c.window.x;
+        EXPECT_NEAR(got.y, c.canvas.y, 0.5f) << c.w << "x" << c.h << " at " << c.window.y;
+    }
+}
+
+}  // namespace
