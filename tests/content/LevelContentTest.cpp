@@ -21,6 +21,7 @@
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
 #include "engine/view/UI.h"
+#include "engine/view/VirtualCamera.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
@@ -164,6 +165,9 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     game::GameManager& gm = *game::GameManager::Instance;
     game::InGameMenu& menu = *game::UIManager::Instance->InGameMenu;
     ASSERT_TRUE(gm.unreceiveItems.empty());
+    // The level opens in the base, seen by the base camera.
+    ASSERT_NE(engine::VirtualCamera::Current(), nullptr);
+    EXPECT_EQ(engine::VirtualCamera::Current()->name(), "BaseCamera");
 
     // To the point south of the house where the circle starts, steering straight at it.
     const float radius = 4.6f;
@@ -180,6 +184,8 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
                                                          vehicle->transform().position().z)),
               0.5f)
         << "the vehicle did not reach the house";
+    ASSERT_NE(engine::VirtualCamera::Current(), nullptr);
+    EXPECT_EQ(engine::VirtualCamera::Current()->name(), "FollowCamera") << "out of the base";
     EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
 
     // Round and round, anticlockwise: the heading turns at speed / radius.
