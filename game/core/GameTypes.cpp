@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -11,6 +12,7 @@
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
+#include "game/level_management/LevelTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -46,6 +48,8 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterLevelTypes(registry);
+    RegisterAnalyticsTypes(registry);
 }
 
 }  // namespace game
