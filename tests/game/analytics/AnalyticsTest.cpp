@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -134,6 +136,19 @@ TEST(FacebookManagerTest, TheLevelAchievedEventCarriesTheLevelAndAZeroValue) {
     EXPECT_EQ(call.name, "fb_mobile_level_achieved");
     EXPECT_EQ(call.params, (std::map<std::string, std::string>{{"fb_level", "12"}}));
     EXPECT_EQ(call.valueToSum, std::optional<float>(0.0f));
+}
+
+TEST(AnalyticsSettingsTest, TheShippedSettingsHoldTheAttributionIdentifiers) {
+    RegisterEngineTypes();
+    SetContentRoot(RUBBLE_CONTENT_DIR);
+    auto settings =
+        AssetLibrary::Instance().Load<AnalyticsSettings>("settings/AnalyticsSettings.json");
+    ASSERT_NE(settings, nullptr);
+    const std::string& key = settings->attributionDevKey;
+    EXPECT_EQ(key.size(), 22u);
+    EXPECT_TRUE(
+        std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isalnum(c); }));
+    EXPECT_EQ(settings->attributionAppId, "appID");
 }
 
 // The level start the game manager reports at every level scene start carries the in-game
