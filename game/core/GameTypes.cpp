@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -11,6 +12,7 @@
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
+#include "game/level_management/LevelTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
@@ -54,6 +56,8 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterLevelTypes(registry);
+    RegisterAnalyticsTypes(registry);
 }
 
 }  // namespace game
