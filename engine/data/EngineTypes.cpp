@@ -1,7 +1,6 @@
 #include "engine/data/EngineTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/SceneStarter.h"
 
 namespace engine {
 
@@ -11,7 +10,6 @@ void RegisterEngineTypes() {
     RegisterMotionTypes(registry);
     RegisterViewTypes(registry);
     RegisterServicesTypes(registry);
-    registry.Register<SceneStarter>("SceneStarter");
 }
 
 }  // namespace engine

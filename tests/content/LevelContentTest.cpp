@@ -5,11 +5,13 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -29,8 +31,10 @@
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
+#include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "tests/game/GameTestSupport.h"
@@ -138,19 +142,58 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
     }
 }
 
-TEST_F(LevelContentTest, BootSceneGoesOnToTheFirstLevel) {
-    scenes->LoadSceneNow(0);
-    EXPECT_EQ(scenes->activeSceneName(), "Boot");
+// Start-up: the level manager of the boot scene loads its current level by name, level 1 on a
+// fresh save; the attribution SDK has started and hears the level start.
+TEST_F(LevelContentTest, BootSceneGoesOnToTheLevelManagersLevel) {
+    struct Case {
+        int storedIndex;  // -1: nothing stored
+        const char* level;
+    };
+    for (const Case c : {Case{-1, "Level1"}, Case{1, "Level2"}, Case{2, "Level3"}}) {
+        SCOPED_TRACE(c.level);
+        save.store().DeleteAll();
+        if (c.storedIndex >= 0)
+            save.store().SetInt(game::LevelManager::LevelIndexKey, c.storedIndex);
+        engine::AnalyticsRecorder& analytics = engine::Analytics::UseRecorder();
+        scenes->LoadSceneNow(0);
+        EXPECT_EQ(scenes->activeSceneName(), "Boot");
+        world.RunFrames(2);
+        ASSERT_EQ(scenes->activeSceneName(), c.level);
+        EXPECT_EQ(scenes->lastError(), "");
+        ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
+        const engine::Text* level = Label("UI/InGameMenu/Level");
+        const engine::Text* cash = Label("UI/InGameMenu/Cash");
+        ASSERT_NE(level, nullptr);
+        ASSERT_NE(cash, nullptr);
+        EXPECT_EQ(level->text(), "Level 1");
+        EXPECT_EQ(cash->text(), "0");
+
+        bool started = false, levelStarted = false;
+        for (const engine::AnalyticsCall& call : analytics.calls) {
+            started |= call.service == "attribution" && call.call == "Start";
+            if (call.name == "LEVEL_STARTED" && call.params.count("LEVEL_NUMBER"))
+                levelStarted = call.params.at("LEVEL_NUMBER") == "1";
+        }
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(levelStarted);
+    }
+}
+
+// After a level scene's last island the game goes through the loading scene, which loads the
+// stored scene number's level in the background.
+TEST_F(LevelContentTest, LoadingSceneLoadsTheStoredLevel) {
+    save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
+    scenes->LoadSceneNow(4);
+    // The files are read on a background thread: wait for it in real time, within reason.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
+        world.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
     world.RunFrames(2);
-    EXPECT_EQ(scenes->activeSceneName(), "Level1");
-    EXPECT_EQ(scenes->lastError(), "");
-    ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
-    const engine::Text* level = Label("UI/InGameMenu/Level");
-    const engine::Text* cash = Label("UI/InGameMenu/Cash");
-    ASSERT_NE(level, nullptr);
-    ASSERT_NE(cash, nullptr);
-    EXPECT_EQ(level->text(), "Level 1");
-    EXPECT_EQ(cash->text(), "0");
+    EXPECT_NE(game::GameManager::Instance.Get(), nullptr);
+    EXPECT_NE(world.Find("Island1/Buildings/HouseBlue1"), nullptr) << "level 2's own layout";
 }
 
 // Drives off the base onto the island and circles the first house with the stick held, until
