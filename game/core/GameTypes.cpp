@@ -15,6 +15,7 @@
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
+#include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -47,13 +48,11 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");
-    registry.Register<InGameMenu>("InGameMenu")
-        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
-        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
     registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterHudTypes(registry);
 }
 
 }  // namespace game
