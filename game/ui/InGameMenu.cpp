@@ -167,6 +167,10 @@ void InGameMenu::MoveNextLevelButton(float y) {
 }
 
 void InGameMenu::NextIsland() {
+    // Only a completed island moves on. The button is still under the finger while it slides
+    // out, and a second press would skip an island and start a second slide mid-slide, leaving
+    // every island off its place.
+    if (!_isWinScreenActivate) return;
     _buildPartsCount = 0;
     _brokernPartsCount = 0;
     if (_progressBarFillImage) _progressBarFillImage->SetFillAmount(0.0f);

@@ -41,7 +41,8 @@ public:
     // completion and the stars. Several may run at once: the latest writer shows.
     engine::Routine ChangingProgressBar(float pct);
 
-    // The next-level button: moves on after a completed island.
+    // The next-level button: moves on after a completed island (a press before the island is
+    // complete, or a second press, does nothing).
     void NextIsland();
 
     // Scales the full-cargo label in (true, over 1 s) or out (false, over 0.5 s); called by the

@@ -194,6 +194,27 @@ TEST_F(InGameMenuTest, NextIslandResetsAdvancesSavesAndSlidesTheIslands) {
     EXPECT_EQ(hud.LevelEvents(), (Strings{"LEVEL_STARTED 42", "LEVEL_COMPLETE 42"}));
 }
 
+// Only a completed island moves on: a press before completion, or a second press while the
+// button slides out, changes nothing.
+TEST_F(InGameMenuTest, NextIslandMovesOnOncePerCompletedIsland) {
+    HudScene hud;
+    hud.Build();
+    hud.Run(0.1f);
+    hud.menu->NextIsland();
+    EXPECT_EQ(hud.scene.gameManager->CurrentIslandNumber, 0);
+    EXPECT_EQ(hud.menu->_levelCounter, 1);
+
+    hud.BreakParts(0, 6);
+    hud.menu->NextIsland();
+    hud.Run(0.1f);
+    hud.menu->NextIsland();
+    EXPECT_EQ(hud.scene.gameManager->CurrentIslandNumber, 1);
+    EXPECT_EQ(hud.menu->_levelCounter, 2);
+    EXPECT_EQ(hud.scene.save.store().GetInt(StoreKeys::LevelCounter), 2);
+    hud.Run(6.0f);
+    EXPECT_FLOAT_EQ(hud.islands[1]->transform().position().x, 0.0f) << "one slide only";
+}
+
 // Finishing the last island of a scene moves no island: the progress is reset, the island
 // number is saved as 0, OnNextIslandEvent comes before OnNextSceneActivate (which pays the
 // cargo still on board), the scene number advances through 1 -> 2 -> 3 -> 1 and the loading
