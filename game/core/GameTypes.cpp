@@ -17,6 +17,7 @@
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
+#include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -49,15 +50,13 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");
-    registry.Register<InGameMenu>("InGameMenu")
-        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
-        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
     registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
     RegisterLevelTypes(registry);
     RegisterAnalyticsTypes(registry);
+    RegisterHudTypes(registry);
 }
 
 }  // namespace game

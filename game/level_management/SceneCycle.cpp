@@ -15,8 +15,10 @@ int NextLevelScene(int sceneNumber) {
 
 bool LoadNextLevelScene(engine::World& world) {
     engine::KeyValueStore& store = engine::SaveStore();
-    const int next = NextLevelScene(store.GetInt(StoreKeys::CurrentSceneNumber, FirstLevelScene));
-    if (next == 0) return false;
+    int next = NextLevelScene(store.GetInt(StoreKeys::CurrentSceneNumber, FirstLevelScene));
+    // A stored number outside the cycle cannot come from the game itself: restart the cycle
+    // rather than leave the player on a finished scene with nowhere to go.
+    if (next == 0) next = FirstLevelScene;
     engine::SceneManager* scenes = world.GetSystem<engine::SceneManager>();
     if (!scenes) {
         // Straight to stderr: the game switches the engine log off.

@@ -101,7 +101,7 @@ TEST_F(LoadingSceneTest, TheLoadingSceneLoadsTheFirstLevelOnAFreshInstall) {
     EXPECT_EQ(scenes->activeSceneName(), "Level1");
 }
 
-TEST_F(LoadingSceneTest, TheSceneNumberCyclesAndAForeignNumberLoadsNothing) {
+TEST_F(LoadingSceneTest, TheSceneNumberCyclesAndAForeignNumberRestartsTheCycle) {
     const std::vector<std::pair<int, int>> cycle = {{1, 2}, {2, 3}, {3, 1},
                                                     {0, 0}, {4, 0}, {-1, 0}};
     for (auto [number, next] : cycle)
@@ -109,10 +109,10 @@ TEST_F(LoadingSceneTest, TheSceneNumberCyclesAndAForeignNumberLoadsNothing) {
 
     scenes->LoadSceneNow(2);
     save.store().SetInt(StoreKeys::CurrentSceneNumber, 7);
-    EXPECT_FALSE(SceneCycle::LoadNextLevelScene(world));
+    EXPECT_TRUE(SceneCycle::LoadNextLevelScene(world));
     world.RunFrames(1);
-    EXPECT_EQ(save.store().GetInt(StoreKeys::CurrentSceneNumber), 7) << "nothing stored";
-    EXPECT_EQ(scenes->activeSceneIndex(), 2) << "nothing loaded";
+    EXPECT_EQ(save.store().GetInt(StoreKeys::CurrentSceneNumber), SceneCycle::FirstLevelScene);
+    EXPECT_EQ(scenes->activeSceneIndex(), SceneCycle::LoadingScene);
 }
 
 }  // namespace
