@@ -267,6 +267,58 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
 }
 
+// The island's end as a player meets it: everything knocked down, the congratulation screen,
+// the next-level zone at the base, the button, and through the loading scene to level 2.
+TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    for (game::BuildPart* part : All<game::BuildPart>())
+        part->HP = 0.0f;
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        tower->HP = 0.0f;
+    world.RunSeconds(0.5f);
+    engine::SceneObject* congrats = world.Find("UI/InGameMenu/Congratulations");
+    engine::SceneObject* zone = world.Find("Base/NextLevelZone");
+    ASSERT_NE(congrats, nullptr);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_TRUE(congrats->activeSelf());
+    EXPECT_TRUE(zone->activeSelf());
+    world.RunSeconds(2.5f);
+    EXPECT_FALSE(congrats->activeSelf()) << "the screen closes after 2 s";
+
+    // Drive back onto the zone's pad, then let go of the stick.
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    const Vec3 target = zone->transform().position();
+    for (int frame = 0; frame < 600; ++frame) {
+        Vec3 to = target - vehicle->transform().position();
+        to.y = 0;
+        if (glm::length(to) < 0.4f) break;
+        Steer(Vec2(to.x, to.z) / glm::length(to));
+        world.RunFrames(1);
+    }
+    Release();
+    world.RunSeconds(1.0f);
+    engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
+    ASSERT_NE(next, nullptr);
+    EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
+
+    auto& input = engine::Input::Of(world);
+    const Vec2 at(next->transform().position());
+    input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
+    input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
+        world.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
+    world.RunFrames(2);
+    const engine::Text* level = Label("UI/InGameMenu/Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->text(), "Level 2") << "one level per island, counted across scenes";
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
+}
+
 // `make run` as a player starts it: the executable on the content it was built with, headless
 // here, reaches the first level with nothing said on stderr.
 TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
