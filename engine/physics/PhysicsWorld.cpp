@@ -376,7 +376,9 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._shapeDirty = false;
     btRigidBody* body = rb._body.get();
-    const btTransform pose = body->getWorldTransform();
+    // Children are placed relative to the body's transform, as the per-step sync does: Bullet's
+    // pose of the body lags behind a move made since the last step.
+    const btTransform pose = BodyPose(rb);
     btCollisionShape* shape = &_impl->emptyShape;
     std::unique_ptr<btCompoundShape> compound;
     uint32_t layers = 0;

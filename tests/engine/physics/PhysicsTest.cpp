@@ -493,6 +493,52 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformPushesAndFallsOnceDynamic) {
     EXPECT_NEAR(pusher.transform().position().y, 0.5f, 0.03f);
 }
 
+TEST_F(PhysicsTest, BodyMovedBeforeItsFirstStepMeetsTheTriggerAtItsNewPlace) {
+    struct Case {
+        bool kinematic;
+        bool onChild;
+        Vec3 offset;  // the child's local position, or the own collider's centre
+    };
+    const Case cases[] = {
+        {true, false, Vec3(0)},         {true, false, Vec3(0, 0, 1.5f)}, {true, true, Vec3(0)},
+        {true, true, Vec3(0, 0, 1.5f)}, {false, true, Vec3(0, 0, 1.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kinematic ? "kinematic" : "dynamic") +
+                     (c.onChild ? " child" : " own") + " offset z " + std::to_string(c.offset.z));
+        World w;
+        auto& phys = w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& zone = w.CreateObject("zone");
+        zone.transform().SetPosition(Vec3(20, 0, 0));
+        auto& trigger = zone.AddComponent<BoxCollider>();
+        trigger.SetSize(Vec3(4));
+        trigger.SetIsTrigger(true);
+        auto& zoneLog = zone.AddComponent<ContactLog>();
+
+        SceneObject& root = w.CreateObject("body");
+        root.transform().SetPosition(Vec3(-20, 0, 0));
+        auto& rb = root.AddComponent<Rigidbody>();
+        rb.SetIsKinematic(c.kinematic);
+        rb.SetUseGravity(false);
+        if (c.onChild) {
+            SceneObject& part = w.CreateObject("part", &root.transform());
+            part.transform().SetLocalPosition(c.offset);
+            part.AddComponent<BoxCollider>();
+        } else {
+            root.AddComponent<BoxCollider>().SetCenter(c.offset);
+        }
+        root.transform().SetPosition(Vec3(20, 0, 0));
+        w.RunFrames(2, 0.02f);
+
+        // Entered in the first step, not one late.
+        EXPECT_EQ(zoneLog.Kinds(), (std::vector<std::string>{"TriggerEnter", "TriggerStay"}));
+        // The box is where its transform says, and nowhere else.
+        const Vec3 at = Vec3(20, 0, 0) + c.offset;
+        EXPECT_EQ(phys.OverlapSphere(at, 0.1f, AllLayers, QueryTriggers::Ignore), 1);
+        EXPECT_EQ(phys.OverlapSphere(at + Vec3(40, 0, 0), 0.1f), 0);
+    }
+}
+
 TEST_F(PhysicsTest, LayerCollisionMatrixDecidesWhatTouches) {
     struct Case {
         std::vector<LayerPair> ignored;
