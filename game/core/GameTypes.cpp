@@ -13,7 +13,7 @@
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/UpgradeMenu.h"
+#include "game/ui/UpgradeTypes.h"
 
 namespace game {
 
@@ -42,10 +42,10 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<InGameMenu>("InGameMenu")
         .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
         .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
-    registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterUpgradeTypes(registry);
 }
 
 }  // namespace game
