@@ -5,19 +5,13 @@
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/view/Joystick.h"
+#include "game/core/BaseController.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
-#include "game/ui/UIManager.h"
-
-// The shop zone joins the base with the zones; until it is part of the build the menu opens and
-// closes only through SubscribeToShop.
-#if __has_include("game/trigger_zones/Shop.h")
-#include "game/core/BaseController.h"
 #include "game/trigger_zones/Shop.h"
-#define RUBBLE_UPGRADE_MENU_HAS_SHOP 1
-#endif
+#include "game/ui/UIManager.h"
 
 namespace game {
 
@@ -121,12 +115,10 @@ void UpgradeMenu::SubscribeToShop(engine::Event<>& onShopActivate,
 }
 
 void UpgradeMenu::EventSubscriber() {
-#ifdef RUBBLE_UPGRADE_MENU_HAS_SHOP
     const GameManager* gm = GameManager::Instance.Get();
     const game::BaseController* base = gm ? gm->BaseController.Get() : nullptr;
     if (Shop* shop = base ? base->Shop() : nullptr)
         SubscribeToShop(shop->OnShopActivateEvent, shop->OnShopDeactiveEvent);
-#endif
 }
 
 void UpgradeMenu::LoadSaves() {

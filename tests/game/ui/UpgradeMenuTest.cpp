@@ -11,17 +11,13 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/core/BaseController.h"
 #include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/Movement.h"
-#include "tests/game/GameScene.h"
-
-#if __has_include("game/trigger_zones/Shop.h")
-#include "game/core/BaseController.h"
 #include "game/trigger_zones/Shop.h"
-#define UPGRADE_MENU_TEST_HAS_SHOP 1
-#endif
+#include "tests/game/GameScene.h"
 
 using engine::SceneObject;
 using engine::Text;
@@ -505,7 +501,6 @@ TEST(UpgradeMenuFormat, StatValuesShowSevenSignificantDigitsWithoutTrailingZeros
         EXPECT_EQ(game::FormatStatValue(c.value), c.text) << c.value;
 }
 
-#ifdef UPGRADE_MENU_TEST_HAS_SHOP
 // The whole road through the base's shop zone: the vehicle drives in, the menu opens 0.2 s later
 // and stops it inside, a close control lets it go, and it drives out.
 TEST_F(UpgradeMenuTest, TheShopZoneOpensTheMenuAndTheVehicleDrivesOutAfterClosingIt) {
@@ -543,6 +538,5 @@ TEST_F(UpgradeMenuTest, TheShopZoneOpensTheMenuAndTheVehicleDrivesOutAfterClosin
     EXPECT_EQ(stops, 1);
     EXPECT_FLOAT_EQ(MenuHeight(), UpgradeMenu::ClosedHeight);
 }
-#endif
 
 }  // namespace
