@@ -52,6 +52,9 @@ struct RaycastHit {
 // Whether a query sees trigger colliders: the world's global setting, never, or always.
 enum class QueryTriggers { UseGlobal, Ignore, Collide };
 
+// Whether a query sees colliders that move with a rigid body, or static colliders only.
+enum class QueryBodies { Include, Ignore };
+
 // Bit masks of physics layers (bit n = layer n).
 inline constexpr int AllLayers = -1;
 inline constexpr int LayerBit(int layer) {

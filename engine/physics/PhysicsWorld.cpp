@@ -376,7 +376,9 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._shapeDirty = false;
     btRigidBody* body = rb._body.get();
-    const btTransform pose = body->getWorldTransform();
+    // Children are placed relative to the body's transform, as the per-step sync does: Bullet's
+    // pose of the body lags behind a move made since the last step.
+    const btTransform pose = BodyPose(rb);
     btCollisionShape* shape = &_impl->emptyShape;
     std::unique_ptr<btCompoundShape> compound;
     uint32_t layers = 0;
@@ -841,6 +843,59 @@ bool ObjectMayMatch(const btBroadphaseProxy* proxy, int layerMask, bool hitTrigg
 }
 
 }  // namespace
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                           int layerMask, RaycastHit& hit, QueryTriggers triggers,
+                           QueryBodies bodies) {
+    FlushPending();
+    const float length = glm::length(direction);
+    if (!(length > 1e-6f) || !(maxDistance > 0.0f)) return false;
+    const Vec3 dir = direction / length;
+    const float distance = std::min(maxDistance, 1e5f);  // keeps Bullet's ray well-conditioned
+
+    struct Nearest final : btCollisionWorld::RayResultCallback {
+        const PhysicsWorld* world;
+        int mask;
+        QueryTriggers triggers;
+        bool hitTriggers;
+        bool staticOnly;
+        Collider* collider = nullptr;
+        btVector3 normal{0, 0, 0};
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            if (!ObjectMayMatch(proxy, mask, hitTriggers)) return false;
+            return !staticOnly ||
+                   !InfoOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))->body;
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+            if (r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            // Compound children come with their index; a mesh's triangles with theirs.
+            const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            Collider* c = world->ColliderOf(r.m_collisionObject, child);
+            if (!c || !world->QueryAccepts(*c, mask, triggers)) return m_closestHitFraction;
+            collider = c;
+            m_collisionObject = r.m_collisionObject;
+            m_closestHitFraction = r.m_hitFraction;
+            normal = normalInWorld
+                         ? r.m_hitNormalLocal
+                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            return m_closestHitFraction;
+        }
+    } ray;
+    ray.world = this;
+    ray.mask = layerMask;
+    ray.triggers = triggers;
+    ray.hitTriggers = triggers == QueryTriggers::Collide ||
+                      (triggers == QueryTriggers::UseGlobal && _queriesHitTriggers);
+    ray.staticOnly = bodies == QueryBodies::Ignore;
+    const Vec3 end = origin + dir * distance;
+    _dynamics->rayTest(ToBt(origin), ToBt(end), ray);
+    if (!ray.collider) return false;
+    const float fraction = ray.m_closestHitFraction;
+    const Vec3 normal = ray.normal.length2() > 1e-12f ? FromBt(ray.normal.normalized()) : -dir;
+    hit =
+        RaycastHit{ray.collider, origin + dir * (distance * fraction), normal, distance * fraction};
+    return true;
+}
 
 std::span<const RaycastHit> PhysicsWorld::SphereCastAll(const Vec3& origin, float radius,
                                                         const Vec3& direction, float maxDistance,

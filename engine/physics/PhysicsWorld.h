@@ -58,6 +58,14 @@ public:
     bool queriesHitTriggers() const { return _queriesHitTriggers; }
     void SetQueriesHitTriggers(bool hit) { _queriesHitTriggers = hit; }
 
+    // Casts a ray from origin along direction up to maxDistance and writes the nearest collider
+    // it meets in the layers of layerMask to hit (point and normal of the surface, distance
+    // along the ray). Returns false, leaving hit alone, when it meets nothing. A collider the ray
+    // starts inside is not met. With QueryBodies::Ignore only static colliders count.
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+                 RaycastHit& hit, QueryTriggers triggers = QueryTriggers::UseGlobal,
+                 QueryBodies bodies = QueryBodies::Include);
+
     // Sweeps a sphere from origin along direction up to maxDistance and returns every collider
     // it meets in the layers of layerMask, in the order Bullet's broadphase reports them (not
     // sorted by distance). Colliders the sphere overlaps at the start come first, with distance
@@ -77,7 +85,6 @@ public:
     // The shared overlap buffer; the first n entries hold the last query's results.
     const std::array<Collider*, OverlapBufferSize>& overlapBuffer() const { return _overlap; }
 
-    btDiscreteDynamicsWorld& bulletWorld() { return *_dynamics; }
     int bulletObjectCount() const;
     int bulletConstraintCount() const;
 

@@ -1,7 +1,5 @@
 #include "engine/render/SceneDraw.h"
 
-#include <btBulletDynamicsCommon.h>
-
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -9,7 +7,6 @@
 #include "engine/core/World.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/motion/ParticleSystem.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/view/Rendering.h"
@@ -139,24 +136,12 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     constexpr float Reach = 30.0f;  // no shadow from higher up
     // Only static, solid colliders take shadows: the object's own body, other bodies and
     // triggers are passed through.
-    struct StaticOnly : btCollisionWorld::ClosestRayResultCallback {
-        using ClosestRayResultCallback::ClosestRayResultCallback;
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            const auto* info = static_cast<const detail::PhysicsObjectInfo*>(o->getUserPointer());
-            // Layers do not matter here (physics keeps them in the filter bits).
-            return info && !info->trigger && !info->body;
-        }
-    };
-    const btVector3 from(centre.x, centre.y, centre.z), to(centre.x, centre.y - Reach, centre.z);
-    StaticOnly ray(from, to);
-    _physics->bulletWorld().rayTest(from, to, ray);
-    if (!ray.hasHit()) return;
-    const float distance = ray.m_closestHitFraction * Reach;
-    const Vec3 point(ray.m_hitPointWorld.x(), ray.m_hitPointWorld.y(), ray.m_hitPointWorld.z());
-    const Vec3 normal(ray.m_hitNormalWorld.x(), ray.m_hitNormalWorld.y(), ray.m_hitNormalWorld.z());
-    const float height = std::max(distance - half.y, 0.0f);
-    out.AddShadow(point, normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
+    RaycastHit hit;
+    if (!_physics->Raycast(centre, Vec3(0.0f, -1.0f, 0.0f), Reach, AllLayers, hit,
+                           QueryTriggers::Ignore, QueryBodies::Ignore))
+        return;
+    const float height = std::max(hit.distance - half.y, 0.0f);
+    out.AddShadow(hit.point, hit.normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
 }
 
 void SceneDraw::VisitUi(const Transform& t, DrawList& out) {

@@ -20,7 +20,7 @@
 #include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/UpgradeMenu.h"
+#include "game/ui/UpgradeTypes.h"
 
 namespace game {
 
@@ -50,13 +50,13 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");
-    registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
     RegisterLevelTypes(registry);
     RegisterAnalyticsTypes(registry);
     RegisterHudTypes(registry);
+    RegisterUpgradeTypes(registry);
 }
 
 }  // namespace game

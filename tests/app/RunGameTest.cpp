@@ -1,5 +1,6 @@
 // The game loop of the executable, run in this process: how a run ends and what it leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,7 +37,7 @@ private:
 class RunGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = ::testing::TempDir() + "rungame-" +
+        dir = ::testing::TempDir() + "rungame-" + std::to_string(::getpid()) + "-" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(dir);
         g_quitCalls = 0;

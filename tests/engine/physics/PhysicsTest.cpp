@@ -262,6 +262,62 @@ TEST_F(PhysicsTest, SphereCastFindsEveryColliderInTheMaskAndHonoursTheTriggerSet
     EXPECT_EQ(physics.SphereCastAll(Vec3(0, 0, 0.8f), 0.2f, Vec3(0, 0, 1), 1.0f).size(), 0u);
 }
 
+TEST_F(PhysicsTest, RaycastReportsTheNearestColliderItIsAllowedToSee) {
+    const int building = 6;
+    Box("wall", Vec3(0, 0, 6), Vec3(1)).SetLayer(building);
+    Box("near wall", Vec3(0, 0, 3), Vec3(1)).SetLayer(building);
+    Box("other layer", Vec3(0, 0, 1.5f), Vec3(1)).SetLayer(2);
+    SceneObject& trigger = Box("trigger", Vec3(0, 0, 2), Vec3(1));
+    trigger.SetLayer(building);
+    trigger.GetComponent<BoxCollider>()->SetIsTrigger(true);
+    // Behind the origin: a body of two parts, nearest part first, with a static wall beyond.
+    SceneObject& cart = world.CreateObject("cart");
+    cart.transform().SetPosition(Vec3(0, 0, -3));
+    Box("cart back", Vec3(0, 0, -4), Vec3(1), false, &cart.transform());
+    Box("cart front", Vec3(0, 0, -2), Vec3(1), false, &cart.transform());
+    cart.AddComponent<Rigidbody>().SetIsKinematic(true);
+    Box("behind", Vec3(0, 0, -8), Vec3(1));
+    Steps(1);
+
+    struct Case {
+        float dirZ, maxDistance;
+        int mask;
+        QueryTriggers triggers;
+        QueryBodies bodies;
+        const char* name;  // nullptr: no hit
+        float distance;
+    };
+    const Case cases[] = {
+        {1, 20, LayerBit(building), QueryTriggers::Collide, QueryBodies::Include, "trigger", 1.5f},
+        {1, 20, LayerBit(building), QueryTriggers::Ignore, QueryBodies::Include, "near wall", 2.5f},
+        {1, 20, AllLayers, QueryTriggers::Ignore, QueryBodies::Include, "other layer", 1.0f},
+        {1, 20, LayerBit(3), QueryTriggers::Collide, QueryBodies::Include, nullptr, 0},
+        {1, 2, LayerBit(building), QueryTriggers::Ignore, QueryBodies::Include, nullptr, 0},
+        {-1, 20, AllLayers, QueryTriggers::Ignore, QueryBodies::Include, "cart front", 1.5f},
+        {-1, 20, AllLayers, QueryTriggers::Ignore, QueryBodies::Ignore, "behind", 7.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name ? c.name : "none") + " mask " + std::to_string(c.mask));
+        RaycastHit hit;
+        const bool found = physics.Raycast(Vec3(0), Vec3(0, 0, 2 * c.dirZ), c.maxDistance, c.mask,
+                                           hit, c.triggers, c.bodies);
+        ASSERT_EQ(found, c.name != nullptr);
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->name(), c.name);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.z, c.dirZ * c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.z, -c.dirZ, 1e-3f);
+    }
+    // The world's trigger setting applies unless the query says otherwise.
+    physics.SetQueriesHitTriggers(false);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast(Vec3(0), Vec3(0, 0, 1), 20, LayerBit(building), hit));
+    EXPECT_EQ(hit.collider->name(), "near wall");
+    // Started inside a box, the ray does not see it.
+    ASSERT_TRUE(physics.Raycast(Vec3(0, 0, 3), Vec3(0, 0, 1), 20, LayerBit(building), hit));
+    EXPECT_EQ(hit.collider->name(), "wall");
+}
+
 TEST_F(PhysicsTest, OverlapsWriteIntoTheOneSharedBuffer) {
     Box("a", Vec3(0, 0, 0), Vec3(1));
     Box("b", Vec3(0, 0, -1.5f), Vec3(1));
@@ -491,6 +547,52 @@ TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformPushesAndFallsOnceDynamic) {
     rb.SetIsKinematic(false);
     Steps(60);
     EXPECT_NEAR(pusher.transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, BodyMovedBeforeItsFirstStepMeetsTheTriggerAtItsNewPlace) {
+    struct Case {
+        bool kinematic;
+        bool onChild;
+        Vec3 offset;  // the child's local position, or the own collider's centre
+    };
+    const Case cases[] = {
+        {true, false, Vec3(0)},         {true, false, Vec3(0, 0, 1.5f)}, {true, true, Vec3(0)},
+        {true, true, Vec3(0, 0, 1.5f)}, {false, true, Vec3(0, 0, 1.5f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kinematic ? "kinematic" : "dynamic") +
+                     (c.onChild ? " child" : " own") + " offset z " + std::to_string(c.offset.z));
+        World w;
+        auto& phys = w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& zone = w.CreateObject("zone");
+        zone.transform().SetPosition(Vec3(20, 0, 0));
+        auto& trigger = zone.AddComponent<BoxCollider>();
+        trigger.SetSize(Vec3(4));
+        trigger.SetIsTrigger(true);
+        auto& zoneLog = zone.AddComponent<ContactLog>();
+
+        SceneObject& root = w.CreateObject("body");
+        root.transform().SetPosition(Vec3(-20, 0, 0));
+        auto& rb = root.AddComponent<Rigidbody>();
+        rb.SetIsKinematic(c.kinematic);
+        rb.SetUseGravity(false);
+        if (c.onChild) {
+            SceneObject& part = w.CreateObject("part", &root.transform());
+            part.transform().SetLocalPosition(c.offset);
+            part.AddComponent<BoxCollider>();
+        } else {
+            root.AddComponent<BoxCollider>().SetCenter(c.offset);
+        }
+        root.transform().SetPosition(Vec3(20, 0, 0));
+        w.RunFrames(2, 0.02f);
+
+        // Entered in the first step, not one late.
+        EXPECT_EQ(zoneLog.Kinds(), (std::vector<std::string>{"TriggerEnter", "TriggerStay"}));
+        // The box is where its transform says, and nowhere else.
+        const Vec3 at = Vec3(20, 0, 0) + c.offset;
+        EXPECT_EQ(phys.OverlapSphere(at, 0.1f, AllLayers, QueryTriggers::Ignore), 1);
+        EXPECT_EQ(phys.OverlapSphere(at + Vec3(40, 0, 0), 0.1f), 0);
+    }
 }
 
 TEST_F(PhysicsTest, LayerCollisionMatrixDecidesWhatTouches) {

@@ -57,7 +57,6 @@ TEST_F(BaseZonesTest, EachZoneAnnouncesEveryEntryAndExitOfAPlayerColliderOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine::SceneObject& body = MakeBody(scene.world, c.name, c.tags, Outside);
-        scene.world.RunFrames(1);
         const struct {
             Vec3 at;
             Counts& counts;
@@ -80,7 +79,6 @@ TEST_F(BaseZonesTest, EachZoneAnnouncesEveryEntryAndExitOfAPlayerColliderOnly) {
 
 TEST_F(BaseZonesTest, AnInactiveNextLevelZoneRaisesNothingUntilItIsSwitchedOn) {
     engine::SceneObject& vehicle = MakeBody(scene.world, "Vehicle", {"Player"}, Outside);
-    scene.world.RunFrames(1, 0.02f);
     nextLevelZone->sceneObject().SetActive(false);
     MoveTo(scene.world, vehicle, NextLevelAt);
     MoveTo(scene.world, vehicle, Outside);

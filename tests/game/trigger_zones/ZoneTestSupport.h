@@ -20,9 +20,7 @@ inline engine::SceneObject& MakeZone(engine::World& world, const std::string& na
 }
 
 // A kinematic body that the test places, with one unit box collider per tag, each on a child of
-// its own (the vehicle's colliders sit below its root). Let it take one physics step where it
-// was made before moving it: a kinematic body moved before its first step reports no trigger
-// contacts at its new place.
+// its own (the vehicle's colliders sit below its root).
 inline engine::SceneObject& MakeBody(engine::World& world, const std::string& name,
                                      std::initializer_list<const char*> colliderTags,
                                      engine::Vec3 at) {
