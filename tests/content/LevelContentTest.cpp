@@ -319,6 +319,51 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
 }
 
+// The shop at the base, once unlocked: driving onto its pad slides the upgrade menu up over the
+// joystick, and the speed row's buy button buys a level.
+TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
+    save.store().SetInt(game::StoreKeys::CanUseShop, 1);
+    save.store().SetInt(game::StoreKeys::CashAmount, 120);
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* shop = world.Find("Base/Shop");
+    engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
+    engine::SceneObject* joystick = world.Find("UI/Joystick");
+    ASSERT_TRUE(vehicle && shop && menu && joystick);
+    const Vec3 target = shop->transform().position();
+    // Until the menu takes the stick away.
+    for (int frame = 0; frame < 600 && joystick->activeSelf(); ++frame) {
+        Vec3 to = target - vehicle->transform().position();
+        to.y = 0;
+        if (glm::length(to) < 0.4f) break;
+        Steer(Vec2(to.x, to.z) / glm::length(to));
+        world.RunFrames(1);
+    }
+    Release();
+    world.RunSeconds(1.5f);
+    EXPECT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "the menu slid up";
+    EXPECT_FALSE(joystick->activeSelf());
+
+    engine::SceneObject* buy = world.Find("UI/UpgradeMenu/Speed/Buy");
+    ASSERT_NE(buy, nullptr);
+    const engine::Text* price = Label("UI/UpgradeMenu/Speed/Buy/Label");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->text(), "50");
+    auto& input = engine::Input::Of(world);
+    const Vec2 at(buy->transform().position());
+    input.PushPointer({engine::PointerEvent::Type::Down, 3, at});
+    input.PushPointer({engine::PointerEvent::Type::Up, 3, at});
+    world.RunFrames(2);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::SpeedLevel), 1);
+    EXPECT_EQ(game::GameManager::Instance->CashAmount(), 70);
+    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), "70");
+    EXPECT_FLOAT_EQ(
+        game::GameManager::Instance->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed),
+        9.0f);
+    EXPECT_TRUE(world.Find("UI/UpgradeMenu/Speed/Level1")->activeSelf());
+}
+
 // `make run` as a player starts it: the executable on the content it was built with, headless
 // here, reaches the first level with nothing said on stderr.
 TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
