@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -10,10 +11,12 @@
 #include "game/demolisher/StackController.h"
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
+#include "game/gameplay/stack/interactions/InteractionTypes.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
+#include "game/utils/SmallBehaviours.h"
 
 namespace game {
 
@@ -46,6 +49,9 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterObstacleTypes(registry);
+    RegisterInteractionTypes(registry);
+    RegisterUtilityTypes(registry);
 }
 
 }  // namespace game
