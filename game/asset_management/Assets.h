@@ -42,8 +42,8 @@ public:
 
     // Adds every data asset of type T under `path` to `output`.
     template <class T>
-    static std::unordered_set<std::shared_ptr<T>>& Find(std::unordered_set<std::shared_ptr<T>>& output,
-                                                        const std::string& path = DefaultPath) {
+    static std::unordered_set<std::shared_ptr<T>>& Find(
+        std::unordered_set<std::shared_ptr<T>>& output, const std::string& path = DefaultPath) {
         for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
             if (std::shared_ptr<T> asset = LoadAs<T>(file)) output.insert(asset);
         return output;

@@ -78,8 +78,8 @@ engine::Routine Piece::SetObjectDisableWithDelay(float time) {
 
 void RegisterObstacleTypes(engine::ComponentRegistry& registry) {
     registry.Register<Obstacle>("Obstacle");
-    registry.Register<ObstaclePiece>("ObstaclePiece").Operation("Inhumation",
-                                                                &ObstaclePiece::Inhumation);
+    registry.Register<ObstaclePiece>("ObstaclePiece")
+        .Operation("Inhumation", &ObstaclePiece::Inhumation);
     registry.Register<Piece>("Piece");
 }
 

@@ -115,8 +115,8 @@ public:
     void ShowProbabilities() {
         Rebuild();
         for (Element& e : values)
-            e.Probability = total == 0 ? 0.0f
-                                       : static_cast<float>(e.point) / static_cast<float>(total);
+            e.Probability =
+                total == 0 ? 0.0f : static_cast<float>(e.point) / static_cast<float>(total);
     }
 
     void Fields(engine::FieldVisitor& f) {

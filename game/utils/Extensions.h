@@ -21,8 +21,8 @@ struct ComponentExtensions {
     }
     // Every T on the object and its descendants; inactive ones only when asked.
     template <class T>
-    static void GetComponentsInChildren(const engine::Component& component,
-                                        std::vector<T*>& value, bool includeInactive) {
+    static void GetComponentsInChildren(const engine::Component& component, std::vector<T*>& value,
+                                        bool includeInactive) {
         component.sceneObject().GetComponentsInChildren(value, includeInactive);
     }
     // The first T on the object or its active descendants, or nullptr.
@@ -52,7 +52,8 @@ struct ComponentExtensions {
     // (the component's own object is not looked at on this path).
     template <class T>
     static T* GetComponentInParent(const engine::Component& component, bool includeInactive) {
-        if (!includeInactive) return component.sceneObject().template GetComponentInParent<T>(false);
+        if (!includeInactive)
+            return component.sceneObject().template GetComponentInParent<T>(false);
         for (engine::Transform* t = component.transform().parent(); t; t = t->parent())
             if (T* found = t->sceneObject().template GetComponent<T>()) return found;
         return nullptr;
@@ -76,7 +77,8 @@ struct Vector3Extensions {
     static engine::Transform* GetFarthest(const engine::Vec3& point,
                                           std::span<engine::Transform* const> targets);
     // No targets: all three coordinates positive infinity.
-    static engine::Vec3 GetClosest(const engine::Vec3& point, std::span<const engine::Vec3> targets);
+    static engine::Vec3 GetClosest(const engine::Vec3& point,
+                                   std::span<const engine::Vec3> targets);
     // No targets: the zero position.
     static engine::Vec3 GetFarthest(const engine::Vec3& point,
                                     std::span<const engine::Vec3> targets);

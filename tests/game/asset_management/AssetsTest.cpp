@@ -41,8 +41,8 @@ TEST_F(AssetsTest, DataAssetsAreFoundByTypeUnderAFolder) {
 
     std::unordered_set<std::shared_ptr<BuildParams>> params = Assets::Find<BuildParams>(Root);
     ASSERT_EQ(params.size(), 2u);
-    EXPECT_TRUE(params.count(AssetLibrary::Instance().Load<BuildParams>(
-        "asset_management/tuning/Wall.json")))
+    EXPECT_TRUE(params.count(
+        AssetLibrary::Instance().Load<BuildParams>("asset_management/tuning/Wall.json")))
         << "the library's shared asset";
     Assets::Find(params, "asset_management/tuning");
     EXPECT_EQ(params.size(), 2u) << "each asset once";
@@ -74,8 +74,8 @@ TEST_F(AssetsTest, TemplateComponentsAndInterfacesAreFoundInactiveOnesIncluded) 
 }
 
 TEST_F(AssetsTest, FoldersWithNothingOrNoFolderGiveEmptyResults) {
-    for (const char* path : {"asset_management/empty", "asset_management/missing", "/etc", "..",
-                             ""}) {
+    for (const char* path :
+         {"asset_management/empty", "asset_management/missing", "/etc", "..", ""}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(
             Assets::FindInterface<IItemReceiver>(Assets::SceneObjects | Assets::DataAssets, path)

@@ -124,13 +124,12 @@ TEST_P(ObstacleContactTest, OnlyTheVehicleOrTheBallKnocksItApart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tags, ObstacleContactTest,
-    ::testing::Values(ContactCase{"Ball", "Ball", true, true},
-                      ContactCase{"Vehicle", "Player", true, true},
-                      ContactCase{"NonSpecific", "Ball", false, true},
-                      ContactCase{"Loot", "Item", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tags, ObstacleContactTest,
+                         ::testing::Values(ContactCase{"Ball", "Ball", true, true},
+                                           ContactCase{"Vehicle", "Player", true, true},
+                                           ContactCase{"NonSpecific", "Ball", false, true},
+                                           ContactCase{"Loot", "Item", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObstacleTest, StruckPiecesSinkThroughTheGroundAfterTwoSecondsAndGoAfterThree) {
     Build(true, "Ball");
