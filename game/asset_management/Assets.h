@@ -63,7 +63,8 @@ public:
     }
 
     // Find spread over frames: a routine (start it on a component) that loads `yieldEvery`
-    // files per frame (at least one) and reports the share done after each file.
+    // files per frame (at least one) and reports the share done after each file. `output`
+    // must outlive the routine.
     template <class T>
     static engine::Routine FindRoutine(std::unordered_set<std::shared_ptr<T>>& output,
                                        std::function<void(float)> onProgressUpdated,

@@ -45,6 +45,18 @@ TEST(SmallBehavioursTest, MainCameraPublishesItsCameraAddingOneWhenMissing) {
     world.Destroy(other);
     world.RunFrames(1);
     EXPECT_EQ(MainCamera::Camera(), nullptr) << "never cleared, but a gone camera reads empty";
+
+    // Woken with the rest of a scene, as a load wakes it.
+    SceneObject* loaded = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        loaded = &world.CreateObject("Loaded");
+        loaded->AddComponent<MainCamera>();
+    }
+    world.RunFrames(1);
+    ASSERT_NE(loaded->GetComponent<Camera>(), nullptr);
+    EXPECT_EQ(MainCamera::Camera(), loaded->GetComponent<Camera>());
+    EXPECT_TRUE(loaded->GetComponent<Camera>()->isActiveAndEnabled());
 }
 
 TEST(SmallBehavioursTest, TheRotatorTurnsByItsEulersEveryPhysicsStep) {
