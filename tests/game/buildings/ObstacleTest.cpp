@@ -11,6 +11,7 @@
 #include "engine/view/Mesh.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/Obstacle.h"
+#include "game/buildings/SuperBuilding.h"
 #include "game/core/Layers.h"
 #include "tests/game/GameScene.h"
 #include "tests/game/GameTestSupport.h"
@@ -221,6 +222,38 @@ TEST(FragmentTest, BrokenPartsFragmentsLoseTheirColliderAfterThreeSecondsAndGoAf
     RunUntil(scene.world, [&] { return !fragments[0]->activeSelf(); });
     EXPECT_NEAR(RealNow(scene.world) - broke, 4.5, 0.05);
     EXPECT_FALSE(fragments[1]->activeSelf());
+}
+
+TEST(FragmentTest, ASingleBuildingsPiecesBuryThemselvesAfterItBreaks) {
+    testscene::GameScene scene;
+    scene.AddBuildParams(10.0f, 0);
+    game::SuperBuilding* building = nullptr;
+    SceneObject* piece = nullptr;
+    engine::BoxCollider* collider = nullptr;
+    scene.Build([&] {
+        engine::World& w = scene.world;
+        SceneObject& house = w.CreateObject("House");
+        house.SetLayer(game::Layers::Building);
+        house.AddComponent<engine::MeshRenderer>();
+        house.AddComponent<engine::BoxCollider>();
+        building = &house.AddComponent<game::SuperBuilding>();
+        building->HP = 5.0f;
+        SceneObject& pieces = w.CreateObject("Pieces", &house.transform());
+        piece = &w.CreateObject("Piece", &pieces.transform());
+        piece->SetActive(false);  // as the scene holds them until the break
+        collider = &piece->AddComponent<engine::BoxCollider>();
+        piece->AddComponent<game::Piece>();
+        game::test::SetField(*building, "_piecesParent", &pieces);
+    });
+    scene.world.RunFrames(1);
+    building->HP = 0.0f;
+    RunUntil(scene.world, [&] { return piece->activeSelf(); });
+    const double broke = RealNow(scene.world);
+    RunUntil(scene.world, [&] { return !collider->enabled(); });
+    EXPECT_NEAR(RealNow(scene.world) - broke, 3.0, 0.05);
+    RunUntil(scene.world, [&] { return !piece->activeSelf(); });
+    EXPECT_NEAR(RealNow(scene.world) - broke, 4.5, 0.05);
+    EXPECT_TRUE(building->sceneObject().activeSelf()) << "the building itself stays";
 }
 
 }  // namespace
