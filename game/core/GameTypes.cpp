@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
@@ -13,10 +14,12 @@
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/gameplay/stack/interactions/InteractionTypes.h"
 #include "game/level_management/Island.h"
+#include "game/level_management/LevelTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
+#include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -50,13 +53,13 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");
-    registry.Register<InGameMenu>("InGameMenu")
-        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
-        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
     registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterLevelTypes(registry);
+    RegisterAnalyticsTypes(registry);
+    RegisterHudTypes(registry);
     RegisterObstacleTypes(registry);
     RegisterInteractionTypes(registry);
     RegisterUtilityTypes(registry);
