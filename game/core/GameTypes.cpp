@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/analytics/AnalyticsTypes.h"
+#include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -11,6 +12,7 @@
 #include "game/demolisher/StackController.h"
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
+#include "game/gameplay/stack/interactions/InteractionTypes.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
@@ -21,6 +23,7 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeTypes.h"
+#include "game/utils/SmallBehaviours.h"
 
 namespace game {
 
@@ -57,6 +60,9 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     RegisterAnalyticsTypes(registry);
     RegisterHudTypes(registry);
     RegisterUpgradeTypes(registry);
+    RegisterObstacleTypes(registry);
+    RegisterInteractionTypes(registry);
+    RegisterUtilityTypes(registry);
 }
 
 }  // namespace game
