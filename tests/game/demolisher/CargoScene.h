@@ -4,6 +4,7 @@
 // its Demolisher and MagneticField), the cargo controller over its stacks, the stack-item pool,
 // and helpers that drop loot and set up a factory-like receiver.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ class CargoScene : public testscene::GameScene {
 public:
     // The vehicle at the origin facing +z; `stackCount` cargo stacks under the controller; the
     // field collects onto and unloads from the first stack. Runs the first frame (the scene
-    // starts size the cargo).
-    void BuildCargo(int capacity, int stackCount = 1, float fieldSize = 1.0f) {
+    // starts size the cargo). `more` adds to the scene before it wakes.
+    void BuildCargo(int capacity, int stackCount = 1, float fieldSize = 1.0f,
+                    const std::function<void()>& more = {}) {
         game::RegisterGameTypes(engine::ComponentRegistry::Instance());  // clones remap references
         startParams->StartMaxStack = capacity;
         upgrades = std::make_shared<game::UpgradesSetting>();
@@ -85,6 +87,7 @@ public:
                 game::test::SetField(*field, "_source.value", &stacks[0]->sceneObject());
             }
             game::test::SetField(*field, "fieldSize", fieldSize);
+            if (more) more();
         });
         Steps(1);
     }
