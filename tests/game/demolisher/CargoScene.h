@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/buildings/ItemPool.h"
 #include "game/core/GameTypes.h"
 #include "game/demolisher/Demolisher.h"
@@ -51,8 +51,8 @@ public:
             game::test::SetField(anim, "moverWorld", &itemObject);
             game::test::SetField(anim, "animator", &itemObject);
             itemTemplate = &itemObject.AddComponent<game::ItemBase>();
-            for (const char* part : {"meshFilter", "meshRenderer", "moverLocal", "moverTransform",
-                                     "itemAnim"})
+            for (const char* part :
+                 {"meshFilter", "meshRenderer", "moverLocal", "moverTransform", "itemAnim"})
                 game::test::SetField(*itemTemplate, part, &itemObject);
 
             engine::SceneObject& poolObject = w.CreateObject("ItemPool");
