@@ -1,6 +1,8 @@
 // Stack-item pool and flights: time per operation, and heap allocations once everything is warm.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -14,25 +16,6 @@
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/object_pool/ComponentPool.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator: malloc and free underneath on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 using namespace game;
@@ -69,10 +52,10 @@ void BM_PoolGetPut(benchmark::State& state) {
     auto& pool = ComponentPool<ItemBase>::Get(scene.itemTemplate, 100);
     long allocations = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = bench::Allocations();
         ItemBase* item = pool.Get(Vec3(1, 0, 2), QuatIdentity());
         pool.Put(item);
-        allocations += g_allocations.load() - before;
+        allocations += bench::Allocations() - before;
     }
     state.counters["allocs/op"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
@@ -95,10 +78,10 @@ void BM_StackFlights(benchmark::State& state) {
             item->Load(scene.config);
             stack.AddItem(item, false);
         }
-        const long before = g_allocations.load();
+        const long before = bench::Allocations();
         for (int f = 0; f < 120; ++f, ++frames)
             scene.world.Step(1.0f / 60.0f);
-        allocations += g_allocations.load() - before;
+        allocations += bench::Allocations() - before;
         state.PauseTiming();
         ItemBase* item = nullptr;
         while (stack.TryPopItem(item))

@@ -2,6 +2,8 @@
 // (Mesa's llvmpipe here), with heap allocations per frame once warm.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,25 +19,6 @@
 #include "engine/render/Window.h"
 #include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator: malloc and free underneath on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -81,13 +64,13 @@ void BM_CollectDrawList(benchmark::State& state) {
     SceneDraw scene;
     DrawList list;
     scene.Collect(world, list);  // warm: the list's buffers reach their size
-    const long before = g_allocations.load();
+    const long before = bench::Allocations();
     for (auto _ : state) {
         scene.Collect(world, list);
         benchmark::DoNotOptimize(list.meshes.data());
     }
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before) /
                            static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CollectDrawList)->Arg(100)->Arg(1000);
@@ -109,14 +92,14 @@ void BM_CollectDrawListWithShadows(benchmark::State& state) {
     SceneDraw scene;
     DrawList list;
     scene.Collect(world, list);
-    const long before = g_allocations.load();
+    const long before = bench::Allocations();
     for (auto _ : state) {
         scene.Collect(world, list);
         benchmark::DoNotOptimize(list.shadows.data());
     }
     state.counters["shadows"] = static_cast<double>(list.shadows.size());
     state.counters["allocs/frame"] =
-        benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+        benchmark::Counter(static_cast<double>(bench::Allocations() - before) /
                            static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_CollectDrawListWithShadows)->Arg(100)->Arg(1000);
@@ -136,14 +119,14 @@ void BM_DrawFrameOffscreen(benchmark::State& state) {
         world.RunFrames(2);
         std::vector<uint8_t> pixels;
         int w = 0, h = 0;
-        const long before = g_allocations.load();
+        const long before = bench::Allocations();
         for (auto _ : state) {
             world.Step(1.0f / 60.0f);
             // Reading back waits for the GPU, so the frame is timed whole.
             window->ReadPixels(pixels, w, h);
         }
         state.counters["allocs/frame"] =
-            benchmark::Counter(static_cast<double>(g_allocations.load() - before) /
+            benchmark::Counter(static_cast<double>(bench::Allocations() - before) /
                                static_cast<double>(state.iterations()));
     }
 }

@@ -1,6 +1,8 @@
 // Tween manager throughput, and heap allocations per frame once the record pool has grown.
 #include <benchmark/benchmark.h>
 
+#include "bench/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,25 +10,6 @@
 
 #include "engine/core/Core.h"
 #include "engine/motion/Tween.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-// Counting replacements of the global allocator: malloc and free underneath on purpose.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n) {
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -49,9 +32,9 @@ static void BM_TweensRestartedEveryFrame(benchmark::State& state) {
     long allocations = 0;
     int frames = 0;
     for (auto _ : state) {
-        const long before = g_allocations.load();
+        const long before = bench::Allocations();
         frame(frames++);
-        allocations += g_allocations.load() - before;
+        allocations += bench::Allocations() - before;
     }
     state.counters["allocs/frame"] =
         benchmark::Counter(static_cast<double>(allocations) / std::max(frames, 1));
