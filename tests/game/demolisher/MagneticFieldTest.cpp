@@ -55,6 +55,7 @@ TEST_F(MagneticFieldTest, ReadyLootInTheSweepBecomesAStackItemFlyingOntoTheCargo
     game::SomeItem& early = scene.DropLoot({0.0f, 0.0f, 3.0f});
     scene.Steps(30);
     game::SomeItem& late = scene.DropLoot({0.5f, 0.0f, 5.0f});
+    const int freeLoot = scene.gameManager->ItemsPool->FreeCount();
     scene.Steps(19);  // `early` has lain 0.98 s: swept past
     EXPECT_TRUE(early.sceneObject().activeSelf());
     EXPECT_EQ(scene.stacks[0]->Count(), 0);
@@ -63,6 +64,7 @@ TEST_F(MagneticFieldTest, ReadyLootInTheSweepBecomesAStackItemFlyingOntoTheCargo
     scene.Steps(1);  // one second: collected in this frame's sweep
     EXPECT_FALSE(early.sceneObject().activeSelf());
     EXPECT_TRUE(late.sceneObject().activeSelf());
+    EXPECT_EQ(scene.gameManager->ItemsPool->FreeCount(), freeLoot) << "not back in its pool";
     ASSERT_EQ(scene.stacks[0]->Count(), 1);
     EXPECT_EQ(scene.FreeStackItems(), ItemPool::PreFill - 1) << "taken from the pool";
     game::ItemBase* item = scene.stacks[0]->StackItems()[0].Get();
