@@ -11,6 +11,7 @@
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
+#include "game/tutorial/TutorialTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -46,6 +47,7 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterTutorialTypes(registry);
 }
 
 }  // namespace game
