@@ -6,25 +6,34 @@
 
 namespace game {
 
-// Switches between the follow camera and the base camera and ends the wrecking ball's shakes.
-// To be completed: the base zone's camera switching joins it with the zones; for now it holds
-// the main camera and its shake.
+class BaseTriggerZone;
+
+// Switches between the follow camera and the base camera as the vehicle enters and leaves the
+// base zone, and ends the wrecking ball's shakes. Only the main camera shakes: a shake while
+// the base camera is live runs its course unseen.
 class CameraManager final : public engine::Component {
 public:
-    // Full strength until the timer runs out, then none; a new shake restarts both.
+    // Sets the main camera's noise gain to `intensity` for `time` seconds of frame time: full
+    // strength until the timer runs out, then none. A new shake restarts both.
     void CameraShake(float intensity, float time);
     float shakeTimer() const { return _shakeTimer; }
+    // The main camera's noise stage, whose amplitude gain is the shake strength; null until
+    // scene start or without a main virtual camera.
+    engine::CameraNoise* MainCameraPerlin() const;
 
-    void Fields(engine::FieldVisitor& f) {
-        f("_mainPlayerCamera", _mainPlayerCamera);
-        f("_basePlayerCamera", _basePlayerCamera);
-    }
+    void Fields(engine::FieldVisitor& f);
 
 protected:
     void Start() override;
     void Update() override;
 
 private:
+    void ActivateBaseCamera();
+    void DeactivateBaseCamera();
+
+    static constexpr float ShakeTolerance = 1e-6f;
+
+    engine::ObjPtr<game::BaseTriggerZone> _baseTriggerZone;
     engine::ObjPtr<engine::SceneObject> _mainPlayerCamera;
     engine::ObjPtr<engine::SceneObject> _basePlayerCamera;
     engine::ObjPtr<engine::VirtualCamera> _mainCamera;  // on _mainPlayerCamera, found at start

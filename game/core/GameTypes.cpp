@@ -11,6 +11,10 @@
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
+#include "game/trigger_zones/BaseTriggerZone.h"
+#include "game/trigger_zones/Factory.h"
+#include "game/trigger_zones/NextLevelTriggerZone.h"
+#include "game/trigger_zones/Shop.h"
 #include "game/tutorial/TutorialTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -36,6 +40,10 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<GameManager>("GameManager");
     registry.Register<BaseController>("BaseController");
     registry.Register<CameraManager>("CameraManager");
+    registry.Register<BaseTriggerZone>("BaseTriggerZone");
+    registry.Register<NextLevelTriggerZone>("NextLevelTriggerZone");
+    registry.Register<Factory>("Factory");
+    registry.Register<Shop>("Shop");
     registry.Register<Island>("Island");
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
