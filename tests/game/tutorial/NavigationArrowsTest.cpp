@@ -131,17 +131,19 @@ TEST_F(ArrowsTest, TheVehicleArrowTurnsTowardsItsTargetAndKeepsItsLastHeadingWit
     Build();
     t.arrow->sceneObject().SetActive(true);
     t.arrow->smth = &t.bridge->transform();
+    auto pointsAtBridge = [&] {
+        const Vec3 towards =
+            glm::normalize(t.bridge->transform().position() - t.arrow->transform().position());
+        return glm::dot(t.arrow->transform().forward(), towards);
+    };
     t.scene.world.RunFrames(1, 0.02f);
-    const Vec3 towards =
-        glm::normalize(t.bridge->transform().position() - t.arrow->transform().position());
-    EXPECT_NEAR(glm::dot(t.arrow->transform().forward(), towards), 1.0f, 1e-4f);
-    EXPECT_NEAR(t.arrow->transform().up().y, glm::length(glm::vec2(towards.x, towards.z)), 1e-4f)
-        << "no roll: the world's up is its up";
+    EXPECT_NEAR(pointsAtBridge(), 1.0f, 1e-4f);
+    EXPECT_NEAR(t.arrow->transform().right().y, 0.0f, 1e-4f) << "no roll: the world's up is up";
 
     // The target moves: the arrow follows it the next frame.
     t.bridge->transform().SetPosition(Vec3(-40.0f, 0.0f, -20.0f));
     t.scene.world.RunFrames(1, 0.02f);
-    EXPECT_NEAR(glm::dot(t.arrow->transform().forward(), Vec3(0.0f, 0.0f, -1.0f)), 1.0f, 1e-3f);
+    EXPECT_NEAR(pointsAtBridge(), 1.0f, 1e-4f);
 
     const engine::Quat heading = t.arrow->transform().rotation();
     t.arrow->smth = nullptr;
