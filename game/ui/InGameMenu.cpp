@@ -50,6 +50,15 @@ void InGameMenu::AudioStatusSwitcher(bool isActive) {
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsAudioActive = isActive;
 }
 
+void InGameMenu::MaxStackTextSwitcher(bool isActive) {
+    if (!_maxStackText) return;
+    // A label still scaling the other way stops first: it would otherwise finish after this
+    // one and leave the label at the wrong size.
+    _maxStackTween.Kill();
+    _maxStackTween = isActive ? engine::Tween::Scale(_maxStackText->transform(), 1.0f, 1.0f)
+                              : engine::Tween::Scale(_maxStackText->transform(), 0.0f, 0.5f);
+}
+
 void InGameMenu::SetBrokenBuildPartsCount(int count) {
     _brokernPartsCount = count;
     const float pct = _buildPartsCount == 0 ? 0.0f

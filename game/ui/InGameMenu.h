@@ -2,14 +2,15 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/Fields.h"
+#include "engine/motion/Tween.h"
 #include "engine/view/UI.h"
 
 namespace game {
 
 // The heads-up display of a level scene: cash, level number and the island's progress bar.
 // To be completed with the island completion flow (stars, congratulation screen, next-level
-// button, settings toggles, the full-cargo label); for now it has what the game manager, the
-// vehicle and the buildings call.
+// button, settings toggles); for now it has what the game manager, the vehicle, its cargo and
+// the buildings call.
 class InGameMenu final : public engine::Component {
 public:
     // Starts before the game manager, so the cash label is subscribed to the cash event that
@@ -30,6 +31,10 @@ public:
     // Animates the progress bar to `pct` over 0.2 s of frame time.
     engine::Routine ChangingProgressBar(float pct);
 
+    // Scales the full-cargo label in (true, over 1 s) or out (false, over 0.5 s); called by the
+    // cargo controller when the cargo becomes full or stops being full.
+    void MaxStackTextSwitcher(bool isActive);
+
     // The settings toggles, bound to the four toggle buttons: each shows the button that
     // switches back and sets the game manager's flag. Neither setting is stored.
     void VibrationStatusSwitcher(bool isActive);
@@ -46,6 +51,7 @@ public:
         f("_cashAmountText", _cashAmountText);
         f("_progressBarFillImage", _progressBarFillImage);
         f("_levelNumText", _levelNumText);
+        f("_maxStackText", _maxStackText);
     }
 
 protected:
@@ -64,6 +70,8 @@ private:
     engine::ObjPtr<engine::Text> _cashAmountText;
     engine::ObjPtr<engine::Image> _progressBarFillImage;
     engine::ObjPtr<engine::Text> _levelNumText;
+    engine::ObjPtr<engine::SceneObject> _maxStackText;  // shown while the cargo is full
+    engine::TweenHandle _maxStackTween;
 };
 
 }  // namespace game
