@@ -9,7 +9,9 @@
 
 namespace bench {
 inline std::atomic<long> g_allocations{0};
-inline long Allocations() { return g_allocations.load(); }
+inline long Allocations() {
+    return g_allocations.load();
+}
 }  // namespace bench
 
 // Counting replacements of the global allocator: malloc and free underneath on purpose.
@@ -20,5 +22,9 @@ void* operator new(std::size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}

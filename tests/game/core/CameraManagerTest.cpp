@@ -102,7 +102,9 @@ TEST_F(CameraManagerTest, AHitShakesAtFullStrengthUntilItsTimeHasPassedThenStops
 TEST_F(CameraManagerTest, AShakeWhileTheBaseCameraIsLiveRunsOnTheHiddenMainCamera) {
     Build();
     engine::SceneObject& vehicle = MakeBody(scene.world, "Vehicle", {"Player"}, Outside);
+    scene.world.RunFrames(1, 0.02f);
     MoveTo(scene.world, vehicle, Vec3(0.0f));
+    ASSERT_EQ(brain->activeCamera(), baseCamera);
     scene.cameras->CameraShake(5.0f, 0.1f);
     EXPECT_EQ(Gain(), 5.0f);
     EXPECT_EQ(baseCamera->noise().amplitudeGain, 0.0f);

@@ -50,10 +50,8 @@ TEST_F(BaseZonesTest, EachZoneAnnouncesEveryEntryAndExitOfAPlayerColliderOnly) {
         int perCrossing;
     };
     const Case cases[] = {
-        {"vehicle", {"Player"}, 1},
-        {"vehicle with two colliders", {"Player", "Player"}, 2},
-        {"loot item", {"Item"}, 0},
-        {"wrecking ball", {"Ball"}, 0},
+        {"vehicle", {"Player"}, 1}, {"vehicle with two colliders", {"Player", "Player"}, 2},
+        {"loot item", {"Item"}, 0}, {"wrecking ball", {"Ball"}, 0},
         {"untagged", {""}, 0},
     };
     for (const Case& c : cases) {
@@ -82,6 +80,7 @@ TEST_F(BaseZonesTest, EachZoneAnnouncesEveryEntryAndExitOfAPlayerColliderOnly) {
 
 TEST_F(BaseZonesTest, AnInactiveNextLevelZoneRaisesNothingUntilItIsSwitchedOn) {
     engine::SceneObject& vehicle = MakeBody(scene.world, "Vehicle", {"Player"}, Outside);
+    scene.world.RunFrames(1, 0.02f);
     nextLevelZone->sceneObject().SetActive(false);
     MoveTo(scene.world, vehicle, NextLevelAt);
     MoveTo(scene.world, vehicle, Outside);

@@ -85,8 +85,10 @@ TEST_F(FactoryTest, EachItemIsPaidWhenItReachesTheIntakeThenDisappears) {
     });
 
     std::vector<game::ItemBase*> items;
+    int disappeared = 0;
     for (int i = 0; i < 10; ++i) {
         items.push_back(&NewItem(Vec3(-1.0f - 1.5f * static_cast<float>(i), 0.0f, 0.0f)));
+        items.back()->ItemAnim()->OnDisappeared.Subscribe([&] { ++disappeared; });
         ASSERT_TRUE(factory->AddItem(items.back(), false));
     }
     EXPECT_TRUE(cash.empty()) << "an item in flight has left the cargo but is not paid yet";
@@ -96,6 +98,7 @@ TEST_F(FactoryTest, EachItemIsPaidWhenItReachesTheIntakeThenDisappears) {
     EXPECT_EQ(cash, (std::vector<int>{3, 6, 9, 12, 15, 18, 21, 24, 27, 30}));
     EXPECT_EQ(deliveredAtPayment, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(scene.save.store().GetInt(game::StoreKeys::CashAmount), 30);
+    EXPECT_EQ(disappeared, 10) << "each played its disappear clip to the end";
     for (game::ItemBase* item : items) {
         EXPECT_FALSE(item->sceneObject().activeSelf());
         EXPECT_EQ(item->transform().parent(), intake);

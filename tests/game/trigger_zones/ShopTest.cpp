@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ struct VisitCase {
     bool unlocked;
     int tutorialSecondStep;
     Events expected;
+    friend void PrintTo(const VisitCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShopVisitTest : public ShopTest, public ::testing::WithParamInterface<VisitCase> {};

@@ -9,8 +9,8 @@
 namespace zone_test {
 
 // A static trigger box: what the base's zones are.
-inline engine::SceneObject& MakeZone(engine::World& world, const std::string& name,
-                                     engine::Vec3 at, engine::Vec3 size = engine::Vec3(4.0f)) {
+inline engine::SceneObject& MakeZone(engine::World& world, const std::string& name, engine::Vec3 at,
+                                     engine::Vec3 size = engine::Vec3(4.0f)) {
     engine::SceneObject& zone = world.CreateObject(name);
     zone.transform().SetPosition(at);
     auto& box = zone.AddComponent<engine::BoxCollider>();
@@ -20,7 +20,9 @@ inline engine::SceneObject& MakeZone(engine::World& world, const std::string& na
 }
 
 // A kinematic body that the test places, with one unit box collider per tag, each on a child of
-// its own (the vehicle's colliders sit below its root).
+// its own (the vehicle's colliders sit below its root). Let it take one physics step where it
+// was made before moving it: a kinematic body moved before its first step reports no trigger
+// contacts at its new place.
 inline engine::SceneObject& MakeBody(engine::World& world, const std::string& name,
                                      std::initializer_list<const char*> colliderTags,
                                      engine::Vec3 at) {
