@@ -18,7 +18,7 @@
 #include "game/tutorial/TutorialTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "game/ui/UpgradeMenu.h"
+#include "game/ui/UpgradeTypes.h"
 
 namespace game {
 
@@ -51,10 +51,10 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<InGameMenu>("InGameMenu")
         .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
         .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
-    registry.Register<UpgradeMenu>("UpgradeMenu");
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterUpgradeTypes(registry);
     RegisterTutorialTypes(registry);
 }
 
