@@ -173,8 +173,8 @@ TEST_P(DownLookArrowTest, TheMarkerBobsAroundItsRestPositionFromItsPhase) {
         engine::World::ActivationBatch batch(world);
         parent = &world.CreateObject("Holder");
         parent->transform().SetPosition(rest);
-        marker = &world.CreateObject("Marker", &parent->transform())
-                      .AddComponent<game::DownLookArrow>();
+        marker =
+            &world.CreateObject("Marker", &parent->transform()).AddComponent<game::DownLookArrow>();
         if (c.amp >= 0.0f) {
             game::test::SetField(*marker, "_amp", c.amp);
             game::test::SetField(*marker, "_freq", c.freq);

@@ -80,7 +80,8 @@ public:
             SetField(*arrows, "_nextLevelZoneArrow", nextLevelZoneArrow);
 
             if (options.tutorial)
-                for (int i = 0; i < options.tutorials; ++i) AddTutorial(w);
+                for (int i = 0; i < options.tutorials; ++i)
+                    AddTutorial(w);
         });
         ball->OnHitEvent.Subscribe([this] { ++ballHits; });
         arrows->OnShopTutorialEvent.Subscribe([this] { ++shopTutorialEvents; });

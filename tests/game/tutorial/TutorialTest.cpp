@@ -13,9 +13,9 @@ namespace {
 
 class TutorialTest : public ::testing::Test {
 protected:
-    // The purchase that completes the upgrade step, as the upgrade menu announces it.
+    // A speed level bought on the upgrade menu (free: the scene has no upgrade tuning).
     void BuyUpgrade() {
-        t.scene.upgradeMenu->OnTutorDoneEvent.Raise();
+        t.scene.upgradeMenu->UpgradeSpeed();
         t.scene.world.RunFrames(1, 0.02f);
     }
 
@@ -24,6 +24,9 @@ protected:
 
 TEST_F(TutorialTest, ANewPlayerGoesThroughTheThreeStepsInOrder) {
     t.Build();
+    int menuOpened = 0, menuClosed = 0;
+    t.scene.upgradeMenu->OnStopMovementEvent.Subscribe([&] { ++menuOpened; });
+    t.scene.upgradeMenu->OnStartMovementEvent.Subscribe([&] { ++menuClosed; });
     // Step 1: the hint, the arrow to the first building and the marker over it.
     EXPECT_TRUE(TutorialScene::Shown(t.killBlobsText));
     EXPECT_TRUE(t.ArrowShown());
@@ -41,6 +44,7 @@ TEST_F(TutorialTest, ANewPlayerGoesThroughTheThreeStepsInOrder) {
 
     // The shop stays locked until the second step begins.
     t.EnterShop();
+    EXPECT_EQ(menuOpened, 0);
     EXPECT_EQ(t.Stored(StoreKeys::TutorialSecondStep), 0);
     EXPECT_FALSE(t.scene.ui->ItsATutor);
     t.LeaveForTheIsland();
@@ -56,6 +60,7 @@ TEST_F(TutorialTest, ANewPlayerGoesThroughTheThreeStepsInOrder) {
     EXPECT_EQ(t.Stored(StoreKeys::TutorialSecondStep), 0);
 
     t.EnterShop();
+    EXPECT_EQ(menuOpened, 1);
     EXPECT_FALSE(t.ArrowShown());
     EXPECT_FALSE(TutorialScene::Shown(t.shopArrow));
     EXPECT_EQ(t.Stored(StoreKeys::TutorialSecondStep), 1);
@@ -64,20 +69,26 @@ TEST_F(TutorialTest, ANewPlayerGoesThroughTheThreeStepsInOrder) {
     EXPECT_TRUE(t.scene.ui->ItsATutor);
     EXPECT_TRUE(TutorialScene::Shown(t.finger));
     EXPECT_EQ(t.Stored(StoreKeys::IsTutorialDone), 0);
+    t.LeaveForTheIsland();
+    EXPECT_EQ(menuClosed, 0) << "the menu stays open until the purchase";
+    t.EnterShop();
 
     BuyUpgrade();
+    EXPECT_EQ(t.Stored(StoreKeys::SpeedLevel), 1);
     EXPECT_FALSE(t.scene.ui->ItsATutor);
     EXPECT_FALSE(TutorialScene::Shown(t.finger));
     EXPECT_EQ(t.Stored(StoreKeys::TutorialThirdStep), 1);
     EXPECT_EQ(t.Stored(StoreKeys::IsTutorialDone), 1);
     EXPECT_EQ(t.tutorials[0]->_thirdStepDone, 1);
+    t.LeaveForTheIsland();
+    EXPECT_EQ(menuClosed, 1);
 }
 
 // What a scene start shows for the progress stored by an earlier run.
 struct ResumeCase {
     const char* name;
     int first, second, third, done;
-    bool firstStepShows;  // hint, arrow to the first building and its marker
+    bool firstStepShows;   // hint, arrow to the first building and its marker
     bool upgradeStepRuns;  // the pointer shows and the menu is held open
     bool tutorialStays;
 };
