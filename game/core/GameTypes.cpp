@@ -1,6 +1,7 @@
 #include "game/core/GameTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/analytics/AnalyticsTypes.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -11,11 +12,13 @@
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
+#include "game/level_management/LevelTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
 #include "game/tutorial/TutorialTypes.h"
+#include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeTypes.h"
@@ -48,12 +51,12 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     registry.Register<Demolisher>("Demolisher");
     registry.Register<StackController>("StackController");
     registry.Register<UIManager>("UIManager");
-    registry.Register<InGameMenu>("InGameMenu")
-        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
-        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
 
     RegisterItemTypes(registry);
     RegisterVehicleTypes(registry);
+    RegisterLevelTypes(registry);
+    RegisterAnalyticsTypes(registry);
+    RegisterHudTypes(registry);
     RegisterUpgradeTypes(registry);
     RegisterTutorialTypes(registry);
 }

@@ -29,14 +29,21 @@ void Island::MoveIslandOnStart(bool isCurrent, float multipler) {
 void Island::Move(bool isCurrent, float distance, float seconds) {
     if (isCurrent) sceneObject().SetActive(true);
     const float targetX = transform().position().x - distance;
+    if (isCurrent) {
+        engine::Tween::MoveX(transform(), targetX, seconds).OnComplete(ActivateNewIslandCallback());
+        return;
+    }
     engine::ObjPtr<Island> self(this);
-    engine::Tween::MoveX(transform(), targetX, seconds).OnComplete([self, isCurrent] {
-        if (!self) return;
-        if (isCurrent)
-            self->ActivateNewIsland();
-        else
-            self->sceneObject().SetActive(false);
+    engine::Tween::MoveX(transform(), targetX, seconds).OnComplete([self] {
+        if (self) self->sceneObject().SetActive(false);
     });
+}
+
+std::function<void()> Island::ActivateNewIslandCallback() {
+    engine::ObjPtr<Island> self(this);
+    return [self] {
+        if (self) self->ActivateNewIsland();
+    };
 }
 
 void Island::ActivateNewIsland() {

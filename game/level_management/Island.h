@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/core/Core.h"
@@ -8,8 +9,10 @@
 namespace game {
 
 // One island of a level scene's row, 200 units from the next along x. Islands only ever slide
-// towards -x: the one arriving at the playing position wakes its buildings and opens the base.
-// To be completed with the island progression.
+// towards -x: the one arriving at the playing position wakes its buildings and opens the base;
+// the others switch themselves off when their slide ends. A move started while another runs
+// starts from where the island stands, so it ends off the 200-unit grid: callers move islands
+// only once the last slide has ended.
 class Island final : public engine::Component {
 public:
     // Fraction (0..1) of the island's counted parts whose breaking completes it.
@@ -35,6 +38,8 @@ private:
 
     void Move(bool isCurrent, float distance, float seconds);
     void ActivateNewIsland();
+    // What the current island's slide runs when it ends; empty once the island is gone.
+    std::function<void()> ActivateNewIslandCallback();
 
     bool _first = false;  // the buildings are already active in the scene
     engine::ObjPtr<engine::Transform> _buildingsParent;

@@ -1,15 +1,47 @@
 #include "game/ui/InGameMenu.h"
 
+#include "game/level_management/SceneCycle.h"
+
 #include <string>
 
 #include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/services/Analytics.h"
+#include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
+#include "game/level_management/Island.h"
+#include "game/trigger_zones/NextLevelTriggerZone.h"
 
 namespace game {
 
 namespace {
 constexpr float ProgressAnimationSeconds = 0.2f;
+constexpr float CongratsSeconds = 2.0f;  // real time, so it runs at time scale 0 too
+constexpr float SecondStarFill = 0.75f;
+constexpr float ThirdStarFill = 0.9f;
+constexpr float NextLevelButtonShownY = 300.0f;
+constexpr float NextLevelButtonHiddenY = -100.0f;
+constexpr float NextLevelButtonSeconds = 0.5f;
+
+void SetActive(const engine::ObjPtr<engine::SceneObject>& object, bool active) {
+    if (object) object->SetActive(active);
+}
+
+void ShowPair(const engine::ObjPtr<engine::SceneObject>& shown,
+              const engine::ObjPtr<engine::SceneObject>& hidden) {
+    SetActive(shown, true);
+    SetActive(hidden, false);
+}
+
+void SendLevelEvent(const std::string& name, int levelCounter) {
+    engine::Attribution::SendEvent(name, {{"LEVEL_NUMBER", std::to_string(levelCounter)}});
+}
+
+NextLevelTriggerZone* NextLevelZone() {
+    GameManager* gm = GameManager::Instance.Get();
+    return gm && gm->BaseController ? gm->BaseController->NextLevelTriggerZone() : nullptr;
+}
 }  // namespace
 
 void InGameMenu::Create() {
@@ -17,22 +49,24 @@ void InGameMenu::Create() {
 }
 
 void InGameMenu::Start() {
+    _isWinScreenActivate = false;
     if (GameManager* gm = GameManager::Instance.Get())
         gm->OnCashAmountChangedEvent.Subscribe(this, &InGameMenu::ChangeCashAmountText);
+    if (NextLevelTriggerZone* zone = NextLevelZone()) {
+        zone->OnNextLevelZoneActivateEvent.Subscribe(this, &InGameMenu::ActivateNextLevelButton);
+        zone->OnNextLevelZoneDeactivateEvent.Subscribe(this,
+                                                       &InGameMenu::DeactivateNextLevelButton);
+    }
+    ShowLevelNumber();
+}
+
+void InGameMenu::ShowLevelNumber() {
     if (_levelNumText) _levelNumText->SetText("Level " + std::to_string(_levelCounter));
 }
 
 void InGameMenu::ChangeCashAmountText(int amount) {
     if (_cashAmountText) _cashAmountText->SetText(std::to_string(amount));
 }
-
-namespace {
-void ShowPair(const engine::ObjPtr<engine::SceneObject>& shown,
-              const engine::ObjPtr<engine::SceneObject>& hidden) {
-    if (shown) shown->SetActive(true);
-    if (hidden) hidden->SetActive(false);
-}
-}  // namespace
 
 void InGameMenu::VibrationStatusSwitcher(bool isActive) {
     if (isActive)
@@ -76,8 +110,118 @@ engine::Routine InGameMenu::ChangingProgressBar(float pct) {
         if (_progressBarFillImage) _progressBarFillImage->SetFillAmount(pre + (pct - pre) * t);
         co_await engine::NextFrame();
     } while (elapsed < ProgressAnimationSeconds);
-    if (_progressBarFillImage) _progressBarFillImage->SetFillAmount(pct);
-    // To be completed: stars and the island completion at the current island's threshold.
+
+    float fill = engine::Clamp01(pct);
+    if (_progressBarFillImage) {
+        _progressBarFillImage->SetFillAmount(pct);
+        fill = _progressBarFillImage->fillAmount();
+    }
+
+    // Without a game manager or with the island number off the list, there is no threshold to
+    // reach: the stars still follow the fill.
+    GameManager* gm = GameManager::Instance.Get();
+    const int current = gm ? gm->CurrentIslandNumber : -1;
+    const Island* island = gm && current >= 0 && current < static_cast<int>(gm->Islands.size())
+                               ? gm->Islands[static_cast<size_t>(current)].Get()
+                               : nullptr;
+    if (island && fill >= island->PercentToComplete) {
+        SetActive(_activeFirstStar, true);
+        if (!_isWinScreenActivate) {
+            ActivateCongratulations();
+            _isWinScreenActivate = true;
+        }
+    }
+    if (fill >= SecondStarFill) SetActive(_activeSecondStar, true);
+    if (fill >= ThirdStarFill) SetActive(_activeThirdStar, true);
+}
+
+void InGameMenu::ActivateCongratulations() {
+    SendLevelEvent("LEVEL_COMPLETE", _levelCounter);
+    SetActive(_congratulationScreen, true);
+    StartRoutine(CongratsFinishDelay());
+    SetNextLevelZoneActive(true);
+}
+
+engine::Routine InGameMenu::CongratsFinishDelay() {
+    co_await engine::WaitRealSeconds(CongratsSeconds);
+    OnCongratsFinishEvent.Raise();
+}
+
+void InGameMenu::SetNextLevelZoneActive(bool active) {
+    if (NextLevelTriggerZone* zone = NextLevelZone()) zone->sceneObject().SetActive(active);
+}
+
+void InGameMenu::ActivateNextLevelButton() {
+    MoveNextLevelButton(NextLevelButtonShownY);
+}
+
+void InGameMenu::DeactivateNextLevelButton() {
+    MoveNextLevelButton(NextLevelButtonHiddenY);
+}
+
+void InGameMenu::MoveNextLevelButton(float y) {
+    if (!_nextLevelButton) return;
+    // Both moves take as long, so the later one always ends last; the earlier is stopped only
+    // to spare its work.
+    _nextLevelButtonTween.Kill();
+    _nextLevelButtonTween =
+        engine::Tween::MoveY(_nextLevelButton->transform(), y, NextLevelButtonSeconds, false);
+}
+
+void InGameMenu::NextIsland() {
+    // Only a completed island moves on. The button is still under the finger while it slides
+    // out, and a second press would skip an island and start a second slide mid-slide, leaving
+    // every island off its place.
+    if (!_isWinScreenActivate) return;
+    _buildPartsCount = 0;
+    _brokernPartsCount = 0;
+    if (_progressBarFillImage) _progressBarFillImage->SetFillAmount(0.0f);
+
+    GameManager* gm = GameManager::Instance.Get();
+    if (gm) {
+        gm->ClearUnReceiveItems();
+        if (gm->BaseController && gm->BaseController->BaseFrontWall())
+            gm->BaseController->BaseFrontWall()->SetActive(true);
+        ++gm->CurrentIslandNumber;
+    }
+
+    ++_levelCounter;
+    ShowLevelNumber();
+    engine::SaveStore().SetInt(StoreKeys::LevelCounter, _levelCounter);
+
+    SetNextLevelZoneActive(false);
+    DeactivateNextLevelButton();
+    OnNextIslandEvent.Raise();
+    SetActive(_activeFirstStar, false);
+    SetActive(_activeSecondStar, false);
+    SetActive(_activeThirdStar, false);
+
+    if (!gm) return;
+    gm->SaveData();
+    if (gm->CurrentIslandNumber > static_cast<int>(gm->Islands.size()) - 1)
+        LoadNextScene();
+    else
+        MoveIslands();
+}
+
+void InGameMenu::MoveIslands() {
+    GameManager* gm = GameManager::Instance.Get();
+    SendLevelEvent("LEVEL_STARTED", _levelCounter);
+    for (size_t i = 0; i < gm->Islands.size(); ++i) {
+        if (Island* island = gm->Islands[i].Get())
+            island->MoveIsland(static_cast<int>(i) == gm->CurrentIslandNumber);
+    }
+    _isWinScreenActivate = false;
+}
+
+void InGameMenu::LoadNextScene() {
+    GameManager* gm = GameManager::Instance.Get();
+    _isWinScreenActivate = false;
+    gm->CurrentIslandNumber = 0;
+    OnNextSceneActivate.Raise();  // the cargo still on board is paid now
+    gm->SaveData();
+
+    SceneCycle::LoadNextLevelScene(world());
 }
 
 }  // namespace game

@@ -1,0 +1,19 @@
+#include "game/level_management/LevelTypes.h"
+
+#include "game/level_management/LevelManager.h"
+#include "game/level_management/LoadingScreen.h"
+
+namespace game {
+
+void RegisterLevelTypes(engine::ComponentRegistry& registry) {
+    registry.Register<LevelManager>("LevelManager")
+        .Operation("LevelComplete", &LevelManager::LevelComplete)
+        .Operation("LoadLevel", &LevelManager::LoadLevel)
+        .Operation("LoadLevelAsync", &LevelManager::LoadLevelAsync)
+        .Operation("RestartCurrentLevel", &LevelManager::RestartCurrentLevel)
+        .Operation("RestartCurrentLevelAsync", &LevelManager::RestartCurrentLevelAsync);
+    registry.Register<NextLevelInitScene>("NextLevelInitScene");
+    registry.Register<LoadingScreen>("LoadingScreen");
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+#include "game/level_management/LoadingScreen.h"
+
+#include <cstdio>
+
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
+#include "game/core/StoreKeys.h"
+#include "game/level_management/SceneCycle.h"
+
+namespace game {
+
+namespace {
+constexpr float MinimumFill = 0.05f;  // the bar shows before anything has loaded
+}  // namespace
+
+void LoadingScreen::Create() {
+    sceneToLoad =
+        engine::SaveStore().GetInt(StoreKeys::CurrentSceneNumber, SceneCycle::FirstLevelScene);
+}
+
+void LoadingScreen::Start() {
+    StartRoutine(LoadSceneRoutine());
+}
+
+engine::Routine LoadingScreen::LoadSceneRoutine() {
+    engine::SceneManager* scenes = world().GetSystem<engine::SceneManager>();
+    if (!scenes) {
+        std::fprintf(stderr, "LoadingScreen: the world has no scene manager to load scene %d\n",
+                     sceneToLoad);
+        co_return;
+    }
+    // An unknown index gives an operation that is done and failed at once (the scene manager
+    // says why); the loading scene then stays.
+    auto operation = scenes->LoadSceneAsync(sceneToLoad);
+    while (!operation->isDone()) {
+        if (fillSlider) fillSlider->SetFillAmount(operation->progress() + MinimumFill);
+        co_await engine::NextFrame();
+    }
+}
+
+}  // namespace game
