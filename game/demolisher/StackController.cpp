@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdint>
 
+#include "game/core/BaseController.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/trigger_zones/Factory.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 
@@ -18,9 +20,11 @@ InGameMenu* Hud() {
     return ui ? ui->InGameMenu.Get() : nullptr;
 }
 
-// What the factory pays per item: it takes its price from the upgrade settings at its scene
-// start, so the leftover cargo is paid at the same rate.
-int FactoryPrice() {
+// What the factory pays per item. A scene without a factory pays the rate the factory would
+// take at its scene start, rather than losing the cargo.
+int FactoryPrice(const GameManager& gm) {
+    if (const BaseController* base = gm.BaseController.Get())
+        if (const Factory* factory = base->Factory()) return factory->BlobPrice;
     DataStorage* storage = DataStorage::Instance.Get();
     const UpgradesSetting* upgrades = storage ? storage->UpgradesSetting.get() : nullptr;
     return upgrades ? upgrades->MoneyPerOneStone : 0;
@@ -81,7 +85,7 @@ void StackController::CheckIfFull() {
 void StackController::SellAllItems() {
     GameManager* gm = GameManager::Instance.Get();
     if (!gm) return;
-    const int64_t cash = int64_t{gm->CashAmount()} + int64_t{TotalCount()} * FactoryPrice();
+    const int64_t cash = int64_t{gm->CashAmount()} + int64_t{TotalCount()} * FactoryPrice(*gm);
     gm->SetCashAmount(static_cast<int>(std::clamp<int64_t>(cash, INT_MIN, INT_MAX)));
 }
 

@@ -2,21 +2,22 @@
 
 // A level scene with the vehicle's cargo: the vehicle (a kinematic body with a trigger volume,
 // its Demolisher and MagneticField), the cargo controller over its stacks, the stack-item pool,
-// and helpers that drop loot and set up a factory-like receiver.
+// and helpers that drop loot and set up a factory.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/data/ComponentRegistry.h"
 #include "game/buildings/ItemPool.h"
 #include "game/core/GameTypes.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/MagneticField.h"
 #include "game/demolisher/StackController.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/trigger_zones/Factory.h"
 #include "tests/game/GameScene.h"
 #include "tests/game/gameplay/stack/ItemTestSupport.h"
 
@@ -51,8 +52,8 @@ public:
             game::test::SetField(anim, "moverWorld", &itemObject);
             game::test::SetField(anim, "animator", &itemObject);
             itemTemplate = &itemObject.AddComponent<game::ItemBase>();
-            for (const char* part : {"meshFilter", "meshRenderer", "moverLocal", "moverTransform",
-                                     "itemAnim"})
+            for (const char* part :
+                 {"meshFilter", "meshRenderer", "moverLocal", "moverTransform", "itemAnim"})
                 game::test::SetField(*itemTemplate, part, &itemObject);
 
             engine::SceneObject& poolObject = w.CreateObject("ItemPool");
@@ -89,6 +90,10 @@ public:
             game::test::SetField(*field, "fieldSize", fieldSize);
             if (more) more();
         });
+        if (!stacks.empty())
+            stacks[0]->OnChangedDetailed.Subscribe([this](game::ItemBase*, bool added) {
+                if (!added) unloads.push_back(engine::Time::time());
+            });
         Steps(1);
     }
 
@@ -105,23 +110,15 @@ public:
         return *loot;
     }
 
-    // A static trigger box tagged "Factory" carrying an unlimited stack as its receiver (or
-    // none), which records the game time of every item it takes.
-    engine::SceneObject& AddFactory(const engine::Vec3& at, bool withReceiver = true) {
+    // A static trigger box tagged "Factory" with the factory on it (or no receiver at all).
+    engine::SceneObject& AddFactory(const engine::Vec3& at, bool withFactory = true) {
         engine::SceneObject& object = world.CreateObject("Factory");
         object.SetTag("Factory");
         object.transform().SetPosition(at);
         auto& box = object.AddComponent<engine::BoxCollider>();
         box.SetIsTrigger(true);
         box.SetSize(engine::Vec3(2.0f));
-        if (withReceiver) {
-            factory = &object.AddComponent<game::ItemStack>();
-            factory->SetUnlimitedCapacity(true);
-            factory->SetContainer(&object.transform());
-            factory->OnChangedDetailed.Subscribe([this](game::ItemBase*, bool added) {
-                if (added) deliveries.push_back(engine::Time::time());
-            });
-        }
+        if (withFactory) factory = &object.AddComponent<game::Factory>();
         return object;
     }
 
@@ -141,8 +138,8 @@ public:
     game::MagneticField* field = nullptr;
     game::StackController* cargo = nullptr;
     std::vector<game::ItemStack*> stacks;
-    game::ItemStack* factory = nullptr;
-    std::vector<double> deliveries;  // game time of each item the factory took
+    game::Factory* factory = nullptr;
+    std::vector<double> unloads;  // game time of each item that left the first stack
 };
 
 }  // namespace cargo_test

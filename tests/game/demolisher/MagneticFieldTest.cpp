@@ -55,6 +55,7 @@ TEST_F(MagneticFieldTest, ReadyLootInTheSweepBecomesAStackItemFlyingOntoTheCargo
     game::SomeItem& early = scene.DropLoot({0.0f, 0.0f, 3.0f});
     scene.Steps(30);
     game::SomeItem& late = scene.DropLoot({0.5f, 0.0f, 5.0f});
+    const int freeLoot = scene.gameManager->ItemsPool->FreeCount();
     scene.Steps(19);  // `early` has lain 0.98 s: swept past
     EXPECT_TRUE(early.sceneObject().activeSelf());
     EXPECT_EQ(scene.stacks[0]->Count(), 0);
@@ -63,6 +64,7 @@ TEST_F(MagneticFieldTest, ReadyLootInTheSweepBecomesAStackItemFlyingOntoTheCargo
     scene.Steps(1);  // one second: collected in this frame's sweep
     EXPECT_FALSE(early.sceneObject().activeSelf());
     EXPECT_TRUE(late.sceneObject().activeSelf());
+    EXPECT_EQ(scene.gameManager->ItemsPool->FreeCount(), freeLoot) << "not back in its pool";
     ASSERT_EQ(scene.stacks[0]->Count(), 1);
     EXPECT_EQ(scene.FreeStackItems(), ItemPool::PreFill - 1) << "taken from the pool";
     game::ItemBase* item = scene.stacks[0]->StackItems()[0].Get();
@@ -167,21 +169,23 @@ TEST_F(MagneticFieldTest, UnloadsAtMostOneItemPerIntervalWhileTouchingTheFactory
     zone.SetIsTrigger(true);
     zone.SetSize(Vec3(6.0f));
     scene.field->OnInFactoryZoneEvent.Subscribe([&] { ++zoneEntries; });
+    scene.gameManager->SetCashAmount(0);
     scene.Steps(5);
-    EXPECT_EQ(scene.deliveries.size(), 0u);
+    EXPECT_EQ(scene.unloads.size(), 0u);
 
     const double entered = scene.world.clock().fixedTime;
     DriveTo({0.0f, 0.0f, -20.0f});
     scene.Steps(40);
     EXPECT_EQ(zoneEntries, 1) << "only the factory's collider announces the zone";
-    ASSERT_EQ(scene.deliveries.size(), 5u);
+    ASSERT_EQ(scene.unloads.size(), 5u);
     EXPECT_EQ(scene.stacks[0]->Count(), 0);
-    EXPECT_EQ(scene.factory->Count(), 5);
     // The first leaves at the first staying contact (the step after the one that began it),
     // then one every third 0.02 s step.
-    EXPECT_NEAR(scene.deliveries[0] - entered, 0.04, 1e-4);
-    for (size_t i = 1; i < scene.deliveries.size(); ++i)
-        EXPECT_NEAR(scene.deliveries[i] - scene.deliveries[i - 1], 0.06, 1e-4) << i;
+    EXPECT_NEAR(scene.unloads[0] - entered, 0.04, 1e-4);
+    for (size_t i = 1; i < scene.unloads.size(); ++i)
+        EXPECT_NEAR(scene.unloads[i] - scene.unloads[i - 1], 0.06, 1e-4) << i;
+    scene.Steps(200);
+    EXPECT_EQ(scene.gameManager->CashAmount(), 25) << "the factory pays each on arrival";
 }
 
 TEST_F(MagneticFieldTest, EmptyCargoInTheZoneUnloadsWhatArrivesAndTheTimerOutlastsAVisit) {
@@ -191,12 +195,12 @@ TEST_F(MagneticFieldTest, EmptyCargoInTheZoneUnloadsWhatArrivesAndTheTimerOutlas
     DriveTo({0.0f, 0.0f, -20.0f});
     scene.Steps(10);
     EXPECT_EQ(zoneEntries, 1);
-    EXPECT_TRUE(scene.deliveries.empty());
+    EXPECT_TRUE(scene.unloads.empty());
 
     // Loot collected while inside leaves for the factory as soon as it is on the cargo.
     scene.DropLoot({0.0f, 0.0f, -17.0f});
     scene.Steps(51);
-    ASSERT_EQ(scene.deliveries.size(), 1u);
+    ASSERT_EQ(scene.unloads.size(), 1u);
     EXPECT_EQ(scene.stacks[0]->Count(), 0);
 
     // Leave at once: the timer waits outside, untouched, for the next visit.
@@ -211,7 +215,7 @@ TEST_F(MagneticFieldTest, EmptyCargoInTheZoneUnloadsWhatArrivesAndTheTimerOutlas
     scene.Steps(1);
     EXPECT_EQ(zoneEntries, 2) << "every new contact announces the zone";
     scene.Steps(10);
-    EXPECT_EQ(scene.deliveries.size(), 2u);
+    EXPECT_EQ(scene.unloads.size(), 2u);
 }
 
 TEST_F(MagneticFieldTest, NothingLeavesTheCargoForAFactoryThatCannotTakeIt) {

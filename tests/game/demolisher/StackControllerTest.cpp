@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/data/KeyValueStore.h"
+#include "game/core/BaseController.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/StackController.h"
 #include "game/gameplay/stack/item/ItemBase.h"
@@ -124,12 +125,18 @@ TEST_F(StackControllerTest, AStackUpgradeWhileFullGrowsTheStacksAndCollectionRes
 
 TEST_F(StackControllerTest, LeavingTheSceneAfterItsLastIslandPaysTheCargoStillOnBoard) {
     Build(10, 2);
+    engine::SceneObject& factoryObject = scene.AddFactory({0.0f, 0.0f, -20.0f});
+    auto& base = scene.world.CreateObject("Base").AddComponent<game::BaseController>();
+    game::test::SetField(base, "_factory", &factoryObject);
+    scene.gameManager->BaseController = &base;
+    scene.Steps(1);
+    scene.factory->BlobPrice = 6;  // whatever the factory pays now
     scene.gameManager->SetCashAmount(100);
     Fill(0, 4);
     Fill(1, 3);
     scene.menu->OnNextSceneActivate.Raise();
-    EXPECT_EQ(scene.gameManager->CashAmount(), 135) << "7 items at 5 each";
-    EXPECT_EQ(scene.save.store().GetInt(game::StoreKeys::CashAmount), 135);
+    EXPECT_EQ(scene.gameManager->CashAmount(), 142) << "7 items at the factory's 6";
+    EXPECT_EQ(scene.save.store().GetInt(game::StoreKeys::CashAmount), 142);
     EXPECT_EQ(scene.cargo->TotalCount(), 7) << "the scene is about to go; the cargo stays";
 }
 
