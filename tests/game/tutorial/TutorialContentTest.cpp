@@ -36,7 +36,8 @@ TEST(TutorialContentTest, ATutorialFromContentShowsTheFirstStepAndReactsToTheFac
     SceneObject* building = world.Find("FirstBuilding");
     EXPECT_TRUE(world.Find("KillBlobsText"));
     EXPECT_EQ(arrow->smth.Get(), &building->transform());
-    const Vec3 towards = glm::normalize(building->transform().position() - arrow->transform().position());
+    const Vec3 towards =
+        glm::normalize(building->transform().position() - arrow->transform().position());
     EXPECT_NEAR(glm::dot(arrow->transform().forward(), towards), 1.0f, 1e-4f);
 
     // The marker over the building bobs with its content amplitude (1) and frequency (2).
