@@ -19,6 +19,7 @@
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
+#include "game/tutorial/TutorialTypes.h"
 #include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -63,6 +64,7 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     RegisterObstacleTypes(registry);
     RegisterInteractionTypes(registry);
     RegisterUtilityTypes(registry);
+    RegisterTutorialTypes(registry);
 }
 
 }  // namespace game
