@@ -559,6 +559,12 @@ void World::SendApplicationPause(bool paused) {
 void World::SendApplicationQuit() {
     ForEachLive([](Component& x) { x.OnApplicationQuit(); });
     _quitRequested = true;
+    ApplicationQuitting().Raise();
+}
+
+Event<>& World::ApplicationQuitting() {
+    static Event<> quitting;
+    return quitting;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -69,8 +70,11 @@ public:
     T* GetSystem() const;
 
     void SendApplicationPause(bool paused);
-    // Sends the quit call to every live component; a window loop then stops.
+    // Sends the quit call to every live component, then raises ApplicationQuitting; a window
+    // loop then stops.
     void SendApplicationQuit();
+    // Process-wide: the application has begun to quit (for code that is no component).
+    static Event<>& ApplicationQuitting();
     void RequestQuit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 

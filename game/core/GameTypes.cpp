@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/analytics/AnalyticsTypes.h"
+#include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
@@ -11,16 +12,19 @@
 #include "game/demolisher/StackController.h"
 #include "game/demolisher/VehicleTypes.h"
 #include "game/gameplay/stack/ItemTypes.h"
+#include "game/gameplay/stack/interactions/InteractionTypes.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
+#include "game/tutorial/TutorialTypes.h"
 #include "game/ui/HudTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeTypes.h"
+#include "game/utils/SmallBehaviours.h"
 
 namespace game {
 
@@ -57,6 +61,10 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     RegisterAnalyticsTypes(registry);
     RegisterHudTypes(registry);
     RegisterUpgradeTypes(registry);
+    RegisterObstacleTypes(registry);
+    RegisterInteractionTypes(registry);
+    RegisterUtilityTypes(registry);
+    RegisterTutorialTypes(registry);
 }
 
 }  // namespace game

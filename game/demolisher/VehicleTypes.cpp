@@ -5,6 +5,7 @@
 #include "game/buildings/SuperBuilding.h"
 #include "game/demolisher/Ball.h"
 #include "game/demolisher/LineRendererController.h"
+#include "game/demolisher/MagneticField.h"
 #include "game/demolisher/Movement.h"
 #include "game/demolisher/WheelRotating.h"
 
@@ -17,6 +18,7 @@ void RegisterVehicleTypes(engine::ComponentRegistry& registry) {
     registry.Register<WheelRotating>("WheelRotating");
     registry.Register<Ball>("Ball");
     registry.Register<LineRendererController>("LineRendererController");
+    registry.Register<MagneticField>("MagneticField");
     registry.Register<BuildPart>("BuildPart");
     registry.Register<SuperBuilding>("SuperBuilding")
         .Operation("ShakeBuild", &SuperBuilding::ShakeBuild);

@@ -57,6 +57,7 @@ namespace game::test {
 
 // Sets one declared field of a component, as a scene file would: references to scene objects
 // or to the component of the wanted type on them, numbers, flags, assets and object lists.
+// A field of a nested group is named by its path, "group.field".
 class FieldSetter final : public engine::FieldVisitor {
 public:
     using Value = std::variant<bool, int, float, engine::SceneObject*,
@@ -98,13 +99,19 @@ public:
             list.visitElement(element, i);
         }
     }
-    void BeginGroup(std::string_view) override { ++_depth; }
-    void EndGroup() override { --_depth; }
+    void BeginGroup(std::string_view n) override {
+        _groups.push_back(_path.size());
+        _path.append(n).append(".");
+    }
+    void EndGroup() override {
+        _path.resize(_groups.back());
+        _groups.pop_back();
+    }
 
 private:
     template <class T>
     bool Take(std::string_view n, T& out) {
-        if (_depth != 0 || n != _name || !std::holds_alternative<T>(_value)) return false;
+        if (_name != _path + std::string(n) || !std::holds_alternative<T>(_value)) return false;
         out = std::get<T>(_value);
         found = true;
         return true;
@@ -112,7 +119,8 @@ private:
 
     std::string _name;
     Value _value;
-    int _depth = 0;
+    std::string _path;            // the enclosing groups, "a.b."
+    std::vector<size_t> _groups;  // _path's length outside each open group
 };
 
 template <class C>

@@ -1,0 +1,86 @@
+#include "game/buildings/Obstacle.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/physics/Collision.h"
+#include "game/core/Tags.h"
+
+namespace game {
+
+void ObstaclePiece::Create() {
+    _collider.Reset(GetComponent<engine::MeshCollider>());
+}
+
+void ObstaclePiece::Inhumation() {
+    StartRoutine(SetColliderDisableWithDelay(ColliderDelay, ObjectDelay));
+}
+
+engine::Routine ObstaclePiece::SetColliderDisableWithDelay(float time, float offTime) {
+    co_await engine::WaitRealSeconds(time);
+    if (engine::MeshCollider* collider = _collider.Get()) collider->SetEnabled(false);
+    StartRoutine(SetObjectDisableWithDelay(offTime));
+}
+
+engine::Routine ObstaclePiece::SetObjectDisableWithDelay(float time) {
+    co_await engine::WaitRealSeconds(time);
+    sceneObject().SetActive(false);
+}
+
+void Obstacle::Create() {
+    _rigidbodies.clear();
+    _obstaclePieces.clear();
+    const engine::Transform& root = transform();
+    _rigidbodies.reserve(static_cast<size_t>(root.childCount()) + 1);
+    _obstaclePieces.reserve(static_cast<size_t>(root.childCount()) + 1);
+    _rigidbodies.emplace_back(GetComponent<engine::Rigidbody>());
+    _obstaclePieces.emplace_back(GetComponent<ObstaclePiece>());
+    for (int i = 0; i < root.childCount(); ++i) {
+        const engine::SceneObject& child = root.GetChild(i)->sceneObject();
+        _rigidbodies.emplace_back(child.GetComponent<engine::Rigidbody>());
+        _obstaclePieces.emplace_back(child.GetComponent<ObstaclePiece>());
+    }
+    if (_isSpecific) _boxCollider.Reset(GetComponent<engine::BoxCollider>());
+}
+
+void Obstacle::OnCollisionEnter(const engine::Collision& collision) {
+    const engine::Collider* other = collision.collider;
+    if (!other) return;
+    if (other->CompareTag(Tags::Player) || other->CompareTag(Tags::Ball)) BreakApart();
+}
+
+void Obstacle::BreakApart() {
+    for (const auto& handle : _rigidbodies) {
+        if (engine::Rigidbody* body = handle.Get()) body->SetIsKinematic(false);
+        if (_isSpecific)
+            if (engine::BoxCollider* blocker = _boxCollider.Get()) blocker->SetEnabled(false);
+    }
+    // Each piece owns its burial, so a piece switched off early takes only its own routines.
+    for (const auto& handle : _obstaclePieces)
+        if (ObstaclePiece* piece = handle.Get())
+            piece->StartRoutine(piece->SetColliderDisableWithDelay(ObstaclePiece::ColliderDelay,
+                                                                   ObstaclePiece::ObjectDelay));
+}
+
+void Piece::OnEnable() {
+    _collider.Reset(GetComponent<engine::BoxCollider>());
+    StartRoutine(SetColliderDisableWithDelay(ColliderDelay, ObjectDelay));
+}
+
+engine::Routine Piece::SetColliderDisableWithDelay(float time, float offTime) {
+    co_await engine::WaitRealSeconds(time);
+    if (engine::BoxCollider* collider = _collider.Get()) collider->SetEnabled(false);
+    StartRoutine(SetObjectDisableWithDelay(offTime));
+}
+
+engine::Routine Piece::SetObjectDisableWithDelay(float time) {
+    co_await engine::WaitRealSeconds(time);
+    sceneObject().SetActive(false);
+}
+
+void RegisterObstacleTypes(engine::ComponentRegistry& registry) {
+    registry.Register<Obstacle>("Obstacle");
+    registry.Register<ObstaclePiece>("ObstaclePiece")
+        .Operation("Inhumation", &ObstaclePiece::Inhumation);
+    registry.Register<Piece>("Piece");
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#include "game/gameplay/stack/interactions/ItemGenerator.h"
+
+#include "game/buildings/ItemPool.h"
+#include "game/gameplay/stack/item/ItemBase.h"
+
+namespace game {
+
+void ItemGenerator::Create() {
+    items.assign(1, config);
+}
+
+void ItemGenerator::Start() {
+    StartRoutine(SpawnRoutine());
+}
+
+engine::Routine ItemGenerator::SpawnRoutine() {
+    while (true) {
+        // An item that went away with its scene counts as popped.
+        while (hasItem && currentItem)
+            co_await engine::NextFrame();
+        hasItem = false;
+        if (spawnInterval > 0.0f)
+            co_await engine::WaitSeconds(spawnInterval);
+        else
+            co_await engine::NextFrame();
+
+        ItemPool* holder = ItemPool::Instance();
+        ComponentPool<ItemBase>* pool = holder ? holder->ObjectPool() : nullptr;
+        ItemBase* item = pool ? pool->Get() : nullptr;
+        if (!item) continue;  // no pool in this scene (yet): try again after the next wait
+        item->Load(config);
+        currentItem.Reset(item);
+        hasItem = true;
+    }
+}
+
+bool ItemGenerator::TryPopItem(const ItemConfigRef& wanted, ItemBase*& item) {
+    item = nullptr;
+    if (wanted != config || !hasItem || !currentItem) return false;
+    item = currentItem.Get();
+    currentItem.Reset();
+    hasItem = false;
+    return true;
+}
+
+bool ItemGenerator::TryPopItem(ItemBase*& item) {
+    return TryPopItem(config, item);
+}
+
+}  // namespace game

@@ -1,0 +1,52 @@
+#include "game/utils/SmallBehaviours.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/ComponentRegistry.h"
+#include "game/common/DemoRandomElement.h"
+
+namespace game {
+
+void ApplicationExt::GameInit() {
+    quitting = false;
+    if (subscribed) return;
+    subscribed = true;
+    engine::World::ApplicationQuitting().Subscribe([] { Callback(); });
+}
+
+void MainCamera::Create() {
+    if (!cam) {
+        engine::Camera* own = GetComponent<engine::Camera>();
+        cam.Reset(own ? own : &sceneObject().AddComponent<engine::Camera>());
+    }
+    camera = cam;
+}
+
+void ScalerSmooth::SetTargetScale(float value) {
+    if (std::fabs(target.x - value) < 0.01f) return;
+    currentScale = transform().localScale();
+    t = 0.0f;
+    target = engine::Vec3(value);
+    SetEnabled(true);
+}
+
+void ScalerSmooth::Update() {
+    // Content may hold any number; the scaler never divides by less than its minimum.
+    t += engine::Time::deltaTime() / std::max(duration, MinDuration);
+    const float c = std::clamp(t, 0.0f, 1.0f);
+    transform().SetLocalScale(currentScale + (target - currentScale) * c);
+    if (t >= 1.0f) SetEnabled(false);
+}
+
+void RegisterUtilityTypes(engine::ComponentRegistry& registry) {
+    ApplicationExt::GameInit();
+    registry.Register<KeepAcrossScenes>("KeepAcrossScenes");
+    registry.Register<MainCamera>("MainCamera");
+    registry.Register<RotatorPhysicsStep>("RotatorPhysicsStep");
+    registry.Register<ScalerSmooth>("ScalerSmooth")
+        .Operation("SetTargetScale", &ScalerSmooth::SetTargetScale);
+    registry.Register<DemoRandomElement>("DemoRandomElement");
+}
+
+}  // namespace game
