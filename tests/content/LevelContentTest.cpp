@@ -265,6 +265,13 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_TRUE(loot.ReadyToCollect());
     EXPECT_LT(loot.transform().position().y, 1.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
+
+    // The fragments sink through the ground and go a few seconds after the break.
+    world.RunSeconds(4.0f);
+    const engine::Transform& fragments = *broken->transform().parent()->GetChild(1);
+    ASSERT_GT(fragments.childCount(), 0);
+    for (int i = 0; i < fragments.childCount(); ++i)
+        EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
 }
 
 // The island's end as a player meets it: everything knocked down, the congratulation screen,
