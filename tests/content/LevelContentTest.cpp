@@ -34,6 +34,7 @@
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -324,6 +325,54 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->text(), "Level 2") << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
+}
+
+// The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
+// cargo stacks, sold to the factory at the base for cash.
+TEST_F(LevelContentTest, LootIsSweptIntoTheCargoAndSoldAtTheFactory) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    engine::SceneObject* factory = world.Find("Base/Factory");
+    ASSERT_TRUE(vehicle && wall && factory);
+    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    world.RunSeconds(1.5f);
+    game::GameManager& gm = *game::GameManager::Instance;
+    ASSERT_FALSE(gm.unreceiveItems.empty());
+
+    auto driveTo = [&](Vec3 target, float within) {
+        for (int frame = 0; frame < 900; ++frame) {
+            Vec3 to = target - vehicle->transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Steer(Vec2(to.x, to.z) / glm::length(to));
+            world.RunFrames(1);
+        }
+        Release();
+    };
+    // The field sweeps ahead of the vehicle (north): come at the loot from the south.
+    const Vec3 loot = gm.unreceiveItems.back()->transform().position();
+    driveTo(loot - Vec3(0, 0, 3.5f), 0.5f);
+    world.RunSeconds(1.0f);
+    int collected = 0;
+    for (const auto& item : gm.unreceiveItems)
+        collected += item && !item->sceneObject().activeSelf();
+    EXPECT_GT(collected, 0) << "nothing was swept up";
+    std::vector<game::ItemStack*> stacks;
+    vehicle->GetComponentsInChildren(stacks);
+    int carried = 0;
+    for (game::ItemStack* stack : stacks)
+        carried += stack->Count();
+    EXPECT_EQ(carried, collected);
+    EXPECT_EQ(gm.CashAmount(), 0);
+
+    // Into the base and up to the factory: each item flies in and is paid on arrival.
+    driveTo(factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
+    world.RunSeconds(3.0f);
+    const int price = game::DataStorage::Instance->UpgradesSetting->MoneyPerOneStone;
+    EXPECT_EQ(gm.CashAmount(), carried * price);
+    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), std::to_string(carried * price));
 }
 
 // The shop at the base, once unlocked: driving onto its pad slides the upgrade menu up over the
