@@ -15,6 +15,14 @@ bool ByOrder(const Component* a, const Component* b) {
     return a->sequence() < b->sequence();
 }
 
+// A component on its way out (itself or an ancestor object destroyed this frame) never starts.
+bool DestroyPending(const Component& c) {
+    if (c.destroyPending()) return true;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+        if (t->sceneObject().destroyPending()) return true;
+    return false;
+}
+
 }  // namespace
 
 World::World() : _previous(g_current) {
@@ -250,7 +258,7 @@ void World::RunPendingStarts() {
             Component* c = _startsRunning[i].Get();
             if (!c) continue;
             c->_startQueued = false;
-            if (!c->_live || c->_started) continue;
+            if (!c->_live || c->_started || DestroyPending(*c)) continue;
             c->_started = true;
             c->Start();
         }

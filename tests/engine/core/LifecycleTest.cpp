@@ -120,6 +120,28 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(g_log.back(), "r.OnDestroy");
 }
 
+// Removes its own object at its creation step, as a duplicate of a one-per-scene component does.
+struct SelfRemover : Component {
+    void Create() override { world().Destroy(sceneObject()); }
+    void Start() override { g_log.push_back("remover.Start"); }
+};
+
+TEST_F(LifecycleTest, ObjectDestroyedAtItsCreationStepNeverStarts) {
+    SceneObject& parent = world.CreateObject("parent");
+    parent.AddComponent<SelfRemover>();
+    SceneObject& child = world.CreateObject("child", &parent.transform());
+    child.SetActive(false);
+    auto& r = child.AddComponent<Normal>();
+    r.id = "child";
+    child.SetActive(true);
+    ObjPtr<SceneObject> handle(parent);
+    world.Step(1.0f / 60.0f);  // starts run before the end-of-frame destroy
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "remover.Start"), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "child.Start"), 0);
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "child.OnDestroy"), 1);
+}
+
 TEST_F(LifecycleTest, DestroyedComponentDisablesThenDestroysOnce) {
     SceneObject& o = world.CreateObject("o");
     auto& r = o.AddComponent<Normal>();
