@@ -86,6 +86,17 @@ protected:
         _touching = false;
     }
 
+    // The level files are read on a background thread, so a load takes a varying number of
+    // frames: run frames until `name` is active, within a generous real-time limit.
+    bool RunUntilActive(const std::string& name) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (scenes->activeSceneName() != name && std::chrono::steady_clock::now() < giveUp) {
+            world.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return scenes->activeSceneName() == name;
+    }
+
     game::test::TempSave save;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -143,23 +154,29 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
     }
 }
 
-// Start-up: the level manager of the boot scene loads its current level by name, level 1 on a
-// fresh save; the attribution SDK has started and hears the level start.
-TEST_F(LevelContentTest, BootSceneGoesOnToTheLevelManagersLevel) {
+// Start-up resumes the level scene the player had reached (the stored scene number, level 1 on a
+// fresh save) behind the loading bar; the attribution SDK has started and hears the level start.
+TEST_F(LevelContentTest, BootSceneResumesTheStoredLevelScene) {
     struct Case {
-        int storedIndex;  // -1: nothing stored
+        int storedScene;  // -1: nothing stored
         const char* level;
     };
-    for (const Case c : {Case{-1, "Level1"}, Case{1, "Level2"}, Case{2, "Level3"}}) {
+    for (const Case c : {Case{-1, "Level1"}, Case{3, "Level3"}}) {
         SCOPED_TRACE(c.level);
         save.store().DeleteAll();
-        if (c.storedIndex >= 0)
-            save.store().SetInt(game::LevelManager::LevelIndexKey, c.storedIndex);
+        if (c.storedScene >= 0)
+            save.store().SetInt(game::StoreKeys::CurrentSceneNumber, c.storedScene);
         engine::AnalyticsRecorder& analytics = engine::Analytics::UseRecorder();
         scenes->LoadSceneNow(0);
         EXPECT_EQ(scenes->activeSceneName(), "Boot");
+        world.RunFrames(1);
+        const engine::SceneObject* fill = world.Find("Canvas/ProgressFill");
+        ASSERT_NE(fill, nullptr);
+        const engine::Image* bar = fill->GetComponent<engine::Image>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GE(bar->fillAmount(), 0.05f) << "the bar shows while the level loads";
+        ASSERT_TRUE(RunUntilActive(c.level)) << scenes->lastError();
         world.RunFrames(2);
-        ASSERT_EQ(scenes->activeSceneName(), c.level);
         EXPECT_EQ(scenes->lastError(), "");
         ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
         const engine::Text* level = Label("UI/InGameMenu/Level");
@@ -185,13 +202,7 @@ TEST_F(LevelContentTest, BootSceneGoesOnToTheLevelManagersLevel) {
 TEST_F(LevelContentTest, LoadingSceneLoadsTheStoredLevel) {
     save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
     scenes->LoadSceneNow(4);
-    // The files are read on a background thread: wait for it in real time, within reason.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
-        world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     EXPECT_NE(game::GameManager::Instance.Get(), nullptr);
     EXPECT_NE(world.Find("Island1/Buildings/HouseBlue1"), nullptr) << "level 2's own layout";
@@ -314,12 +325,7 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
-        world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
