@@ -426,6 +426,64 @@ TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
     EXPECT_TRUE(world.Find("UI/UpgradeMenu/Speed/Level1")->activeSelf());
 }
 
+// A new player's first trip: the hint and the marker point at the first house until the ball's
+// first hit; the first arrival at the factory unlocks the shop and shows its marker.
+TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    engine::SceneObject* hint = world.Find("UI/KillBlobsText");
+    engine::SceneObject* marker = world.Find("FirstEnemyArrow");
+    engine::SceneObject* factory = world.Find("Base/Factory");
+    ASSERT_TRUE(vehicle && house && hint && marker && factory) << "the first step shows";
+    const engine::Transform* shopArrowAt = factory->transform().parent()->Find("ShopArrow");
+    ASSERT_NE(shopArrowAt, nullptr);
+    const engine::SceneObject* shopArrow = &shopArrowAt->sceneObject();
+    EXPECT_FALSE(shopArrow->activeSelf());
+    EXPECT_TRUE(hint->activeSelf());
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_TRUE(world.Find("Demolisher/Arrow")->activeSelf());
+    game::GameManager& gm = *game::GameManager::Instance;
+    EXPECT_FALSE(gm.CanUseShop);
+
+    auto driveTo = [&](Vec3 target, float within) {
+        for (int frame = 0; frame < 900; ++frame) {
+            Vec3 to = target - vehicle->transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Steer(Vec2(to.x, to.z) / glm::length(to));
+            world.RunFrames(1);
+        }
+        Release();
+    };
+    const float radius = 4.6f;
+    const Vec3 centre = house->transform().position();
+    driveTo(centre - Vec3(0, 0, radius), 0.3f);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
+    // Round the house until the ball first lands a hit.
+    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
+    float heading = 0.0f;
+    for (int frame = 0;
+         frame < 60 * 40 && save.store().GetInt(game::StoreKeys::TutorialFirstStep) == 0; ++frame) {
+        Steer(Vec2(std::cos(heading), std::sin(heading)));
+        world.RunFrames(1);
+        heading += speed / radius / 60.0f;
+    }
+    Release();
+    ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
+    EXPECT_FALSE(hint->activeSelf());
+    world.RunFrames(1);
+    EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
+    EXPECT_FALSE(gm.CanUseShop);
+
+    driveTo(factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
+    world.RunFrames(5);
+    EXPECT_TRUE(gm.CanUseShop);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
+    EXPECT_TRUE(shopArrow->activeSelf());
+}
+
 // `make run` as a player starts it: the executable on the content it was built with, headless
 // here, reaches the first level with nothing said on stderr.
 TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
