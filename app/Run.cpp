@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <thread>
 
 #include "app/Hooks.h"
 #include "engine/Engine.h"
@@ -136,6 +137,13 @@ int RunGame(const Options& o) {
         }
         world.Step(dt);
         ++result.frames;
+        // A headless frame takes microseconds: give a background scene read time to finish, so a
+        // run of N frames gets past the loading screen the way a paced window does.
+        if (!window) {
+            const auto* scenes = world.GetSystem<engine::SceneManager>();
+            if (scenes && scenes->loading())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (world.quitRequested()) break;
         if (o.frames && result.frames >= *o.frames) break;
         if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;

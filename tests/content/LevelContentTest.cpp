@@ -86,6 +86,17 @@ protected:
         _touching = false;
     }
 
+    // The level files are read on a background thread, so a load takes a varying number of
+    // frames: run frames until `name` is active, within a generous real-time limit.
+    bool RunUntilActive(const std::string& name) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (scenes->activeSceneName() != name && std::chrono::steady_clock::now() < giveUp) {
+            world.RunFrames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return scenes->activeSceneName() == name;
+    }
+
     game::test::TempSave save;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -143,23 +154,29 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
     }
 }
 
-// Start-up: the level manager of the boot scene loads its current level by name, level 1 on a
-// fresh save; the attribution SDK has started and hears the level start.
-TEST_F(LevelContentTest, BootSceneGoesOnToTheLevelManagersLevel) {
+// Start-up resumes the level scene the player had reached (the stored scene number, level 1 on a
+// fresh save) behind the loading bar; the attribution SDK has started and hears the level start.
+TEST_F(LevelContentTest, BootSceneResumesTheStoredLevelScene) {
     struct Case {
-        int storedIndex;  // -1: nothing stored
+        int storedScene;  // -1: nothing stored
         const char* level;
     };
-    for (const Case c : {Case{-1, "Level1"}, Case{1, "Level2"}, Case{2, "Level3"}}) {
+    for (const Case c : {Case{-1, "Level1"}, Case{3, "Level3"}}) {
         SCOPED_TRACE(c.level);
         save.store().DeleteAll();
-        if (c.storedIndex >= 0)
-            save.store().SetInt(game::LevelManager::LevelIndexKey, c.storedIndex);
+        if (c.storedScene >= 0)
+            save.store().SetInt(game::StoreKeys::CurrentSceneNumber, c.storedScene);
         engine::AnalyticsRecorder& analytics = engine::Analytics::UseRecorder();
         scenes->LoadSceneNow(0);
         EXPECT_EQ(scenes->activeSceneName(), "Boot");
+        world.RunFrames(1);
+        const engine::SceneObject* fill = world.Find("Canvas/ProgressFill");
+        ASSERT_NE(fill, nullptr);
+        const engine::Image* bar = fill->GetComponent<engine::Image>();
+        ASSERT_NE(bar, nullptr);
+        EXPECT_GE(bar->fillAmount(), 0.05f) << "the bar shows while the level loads";
+        ASSERT_TRUE(RunUntilActive(c.level)) << scenes->lastError();
         world.RunFrames(2);
-        ASSERT_EQ(scenes->activeSceneName(), c.level);
         EXPECT_EQ(scenes->lastError(), "");
         ASSERT_NE(game::GameManager::Instance.Get(), nullptr);
         const engine::Text* level = Label("UI/InGameMenu/Level");
@@ -185,13 +202,7 @@ TEST_F(LevelContentTest, BootSceneGoesOnToTheLevelManagersLevel) {
 TEST_F(LevelContentTest, LoadingSceneLoadsTheStoredLevel) {
     save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
     scenes->LoadSceneNow(4);
-    // The files are read on a background thread: wait for it in real time, within reason.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
-        world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     EXPECT_NE(game::GameManager::Instance.Get(), nullptr);
     EXPECT_NE(world.Find("Island1/Buildings/HouseBlue1"), nullptr) << "level 2's own layout";
@@ -314,12 +325,7 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (scenes->activeSceneName() != "Level2" && std::chrono::steady_clock::now() < giveUp) {
-        world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(scenes->activeSceneName(), "Level2") << scenes->lastError();
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
@@ -418,6 +424,64 @@ TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
         game::GameManager::Instance->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed),
         9.0f);
     EXPECT_TRUE(world.Find("UI/UpgradeMenu/Speed/Level1")->activeSelf());
+}
+
+// A new player's first trip: the hint and the marker point at the first house until the ball's
+// first hit; the first arrival at the factory unlocks the shop and shows its marker.
+TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    engine::SceneObject* hint = world.Find("UI/KillBlobsText");
+    engine::SceneObject* marker = world.Find("FirstEnemyArrow");
+    engine::SceneObject* factory = world.Find("Base/Factory");
+    ASSERT_TRUE(vehicle && house && hint && marker && factory) << "the first step shows";
+    const engine::Transform* shopArrowAt = factory->transform().parent()->Find("ShopArrow");
+    ASSERT_NE(shopArrowAt, nullptr);
+    const engine::SceneObject* shopArrow = &shopArrowAt->sceneObject();
+    EXPECT_FALSE(shopArrow->activeSelf());
+    EXPECT_TRUE(hint->activeSelf());
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_TRUE(world.Find("Demolisher/Arrow")->activeSelf());
+    game::GameManager& gm = *game::GameManager::Instance;
+    EXPECT_FALSE(gm.CanUseShop);
+
+    auto driveTo = [&](Vec3 target, float within) {
+        for (int frame = 0; frame < 900; ++frame) {
+            Vec3 to = target - vehicle->transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Steer(Vec2(to.x, to.z) / glm::length(to));
+            world.RunFrames(1);
+        }
+        Release();
+    };
+    const float radius = 4.6f;
+    const Vec3 centre = house->transform().position();
+    driveTo(centre - Vec3(0, 0, radius), 0.3f);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
+    // Round the house until the ball first lands a hit.
+    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
+    float heading = 0.0f;
+    for (int frame = 0;
+         frame < 60 * 40 && save.store().GetInt(game::StoreKeys::TutorialFirstStep) == 0; ++frame) {
+        Steer(Vec2(std::cos(heading), std::sin(heading)));
+        world.RunFrames(1);
+        heading += speed / radius / 60.0f;
+    }
+    Release();
+    ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
+    EXPECT_FALSE(hint->activeSelf());
+    world.RunFrames(1);
+    EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
+    EXPECT_FALSE(gm.CanUseShop);
+
+    driveTo(factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
+    world.RunFrames(5);
+    EXPECT_TRUE(gm.CanUseShop);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
+    EXPECT_TRUE(shopArrow->activeSelf());
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless
