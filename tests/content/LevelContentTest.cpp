@@ -86,6 +86,18 @@ protected:
         _touching = false;
     }
 
+    // Steers straight at `target` until the vehicle is within `within` of it (15 s at most).
+    void DriveTo(const engine::SceneObject& vehicle, Vec3 target, float within) {
+        for (int frame = 0; frame < 900; ++frame) {
+            Vec3 to = target - vehicle.transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Steer(Vec2(to.x, to.z) / glm::length(to));
+            world.RunFrames(1);
+        }
+        Release();
+    }
+
     // The level files are read on a background thread, so a load takes a varying number of
     // frames: run frames until `name` is active, within a generous real-time limit.
     bool RunUntilActive(const std::string& name) {
@@ -347,16 +359,7 @@ TEST_F(LevelContentTest, LootIsSweptIntoTheCargoAndSoldAtTheFactory) {
     game::GameManager& gm = *game::GameManager::Instance;
     ASSERT_FALSE(gm.unreceiveItems.empty());
 
-    auto driveTo = [&](Vec3 target, float within) {
-        for (int frame = 0; frame < 900; ++frame) {
-            Vec3 to = target - vehicle->transform().position();
-            to.y = 0;
-            if (glm::length(to) < within) break;
-            Steer(Vec2(to.x, to.z) / glm::length(to));
-            world.RunFrames(1);
-        }
-        Release();
-    };
+    auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
     // The field sweeps ahead of the vehicle (north): come at the loot from the south.
     const Vec3 loot = gm.unreceiveItems.back()->transform().position();
     driveTo(loot - Vec3(0, 0, 3.5f), 0.5f);
@@ -447,16 +450,7 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     game::GameManager& gm = *game::GameManager::Instance;
     EXPECT_FALSE(gm.CanUseShop);
 
-    auto driveTo = [&](Vec3 target, float within) {
-        for (int frame = 0; frame < 900; ++frame) {
-            Vec3 to = target - vehicle->transform().position();
-            to.y = 0;
-            if (glm::length(to) < within) break;
-            Steer(Vec2(to.x, to.z) / glm::length(to));
-            world.RunFrames(1);
-        }
-        Release();
-    };
+    auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
     const float radius = 4.6f;
     const Vec3 centre = house->transform().position();
     driveTo(centre - Vec3(0, 0, radius), 0.3f);
