@@ -137,11 +137,13 @@ int RunGame(const Options& o) {
         }
         world.Step(dt);
         ++result.frames;
-        // A headless frame takes microseconds: give a background scene read time to finish, so a
-        // run of N frames gets past the loading screen the way a paced window does.
+        // A headless frame takes microseconds: wait for a background scene read before the next
+        // frame, so a run of N frames gets past the loading screen in the same frame on any
+        // machine (the build that follows on the main thread is deterministic).
         if (!window) {
             const auto* scenes = world.GetSystem<engine::SceneManager>();
-            if (scenes && scenes->loading())
+            const auto giveUp = Clock::now() + std::chrono::seconds(60);
+            while (scenes && scenes->readingInBackground() && Clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (world.quitRequested()) break;

@@ -76,6 +76,9 @@ public:
     // The last failure's message ("" when none).
     const std::string& lastError() const { return _lastError; }
     bool loading() const { return _pendingIndex >= 0 || _async != nullptr; }
+    // True while a background load's files are still being read on its thread. Headless runs
+    // wait for this before the next frame, so a run of N frames is the same on any machine.
+    bool readingInBackground() const { return _async && !_async->_readDone; }
 
     void EndOfFrame() override;
 
