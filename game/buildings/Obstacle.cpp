@@ -55,9 +55,7 @@ void Obstacle::BreakApart() {
     }
     // Each piece owns its burial, so a piece switched off early takes only its own routines.
     for (const auto& handle : _obstaclePieces)
-        if (ObstaclePiece* piece = handle.Get())
-            piece->StartRoutine(piece->SetColliderDisableWithDelay(ObstaclePiece::ColliderDelay,
-                                                                   ObstaclePiece::ObjectDelay));
+        if (ObstaclePiece* piece = handle.Get()) piece->Inhumation();
 }
 
 void Piece::OnEnable() {

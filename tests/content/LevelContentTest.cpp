@@ -2,6 +2,8 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/wait.h>
 
 #include <array>
@@ -86,9 +88,11 @@ protected:
         _touching = false;
     }
 
-    // Steers straight at `target` until the vehicle is within `within` of it (15 s at most).
-    void DriveTo(const engine::SceneObject& vehicle, Vec3 target, float within) {
-        for (int frame = 0; frame < 900; ++frame) {
+    // Steers straight at `target` until the vehicle is within `within` of it, or `stop` says
+    // so (15 s at most).
+    void DriveTo(const engine::SceneObject& vehicle, Vec3 target, float within,
+                 const std::function<bool()>& stop = nullptr) {
+        for (int frame = 0; frame < 900 && !(stop && stop()); ++frame) {
             Vec3 to = target - vehicle.transform().position();
             to.y = 0;
             if (glm::length(to) < within) break;
@@ -320,14 +324,7 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
     // Drive back onto the zone's pad, then let go of the stick.
     engine::SceneObject* vehicle = world.Find("Demolisher");
     const Vec3 target = zone->transform().position();
-    for (int frame = 0; frame < 600; ++frame) {
-        Vec3 to = target - vehicle->transform().position();
-        to.y = 0;
-        if (glm::length(to) < 0.4f) break;
-        Steer(Vec2(to.x, to.z) / glm::length(to));
-        world.RunFrames(1);
-    }
-    Release();
+    DriveTo(*vehicle, target, 0.4f);
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
@@ -398,14 +395,7 @@ TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
     ASSERT_TRUE(vehicle && shop && menu && joystick);
     const Vec3 target = shop->transform().position();
     // Until the menu takes the stick away.
-    for (int frame = 0; frame < 600 && joystick->activeSelf(); ++frame) {
-        Vec3 to = target - vehicle->transform().position();
-        to.y = 0;
-        if (glm::length(to) < 0.4f) break;
-        Steer(Vec2(to.x, to.z) / glm::length(to));
-        world.RunFrames(1);
-    }
-    Release();
+    DriveTo(*vehicle, target, 0.4f, [&] { return !joystick->activeSelf(); });
     world.RunSeconds(1.5f);
     EXPECT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "the menu slid up";
     EXPECT_FALSE(joystick->activeSelf());

@@ -11,17 +11,11 @@ using namespace item_test;
 
 namespace {
 
-// Counts the landings a stack reports through its content-bound calls.
-struct LandingCounter : Component {
-    int landings = 0;
-    void Landed() { ++landings; }
-};
-
 struct StackFixture : ::testing::Test, ItemWorld {
     SceneObject& stackObject = world.CreateObject("Cargo");
     SceneObject& containerObject = world.CreateObject("Container", &stackObject.transform());
     ItemStack& stack = stackObject.AddComponent<ItemStack>();
-    LandingCounter& counter = stackObject.AddComponent<LandingCounter>();
+    LandingCounter& counter = LandingCounter::AddTo(stackObject);
     ItemConfigRef small = MakeConfig({1.0f});
     ItemConfigRef tall = MakeConfig({2.0f});
     std::vector<std::string> events;
@@ -31,14 +25,7 @@ struct StackFixture : ::testing::Test, ItemWorld {
         containerObject.transform().SetLocalPosition({0, 0.5f, 0});
         stack.SetContainer(&containerObject.transform());
         stack.SetCapacity(10);
-        ComponentRegistry::Instance()
-            .Register<LandingCounter>("LandingCounter")
-            .Operation("Landed", &LandingCounter::Landed);
-        ButtonBinding landed;
-        landed.target = &stackObject;
-        landed.componentType = "LandingCounter";
-        landed.operation = "Landed";
-        stack.AddItemStackedCall(landed);
+        stack.AddItemStackedCall(counter.Binding());
 
         stack.OnItemTypeChanged.Subscribe([this](const ItemConfigRef& c, bool added) {
             events.push_back(std::string(added ? "type+" : "type-") + Name(c));

@@ -16,6 +16,28 @@
 
 namespace item_test {
 
+// Counts the landings an item container reports through a content-style button binding.
+struct LandingCounter : engine::Component {
+    int landings = 0;
+    void Landed() { ++landings; }
+
+    // Registers the counter's type and adds one to `object`.
+    static LandingCounter& AddTo(engine::SceneObject& object) {
+        engine::ComponentRegistry::Instance()
+            .Register<LandingCounter>("LandingCounter")
+            .Operation("Landed", &LandingCounter::Landed);
+        return object.AddComponent<LandingCounter>();
+    }
+    // The binding a container calls on each landing.
+    engine::ButtonBinding Binding() {
+        engine::ButtonBinding landed;
+        landed.target = &sceneObject();
+        landed.componentType = "LandingCounter";
+        landed.operation = "Landed";
+        return landed;
+    }
+};
+
 // A config with one box variant per height given.
 inline game::ItemConfigRef MakeConfig(std::vector<float> heights, engine::Color color = {}) {
     auto config = std::make_shared<game::ItemConfigBase>();

@@ -25,12 +25,6 @@ using namespace item_test;
 
 namespace {
 
-// Counts the landings a receiver reports through its content-bound calls.
-struct LandingCounter : Component {
-    int landings = 0;
-    void Landed() { ++landings; }
-};
-
 struct InteractionsFixture : ::testing::Test, ItemWorld {
     ItemConfigRef blob = MakeConfig({1.0f});
     ItemConfigRef stone = MakeConfig({0.5f});
@@ -231,18 +225,11 @@ TEST_F(InteractionsFixture, AFilteringDestructorTakesOnlyItsConfig) {
 }
 
 TEST_F(InteractionsFixture, ADestroyedItemFliesInDisappearsAndReportsItsLanding) {
-    ComponentRegistry::Instance()
-        .Register<LandingCounter>("LandingCounter")
-        .Operation("Landed", &LandingCounter::Landed);
     SceneObject& sinkObject = world.CreateObject("Sink");
     sinkObject.transform().SetPosition({4, 0, 0});
     auto& sink = sinkObject.AddComponent<ItemDestructor>();
-    auto& counter = sinkObject.AddComponent<LandingCounter>();
-    ButtonBinding landed;
-    landed.target = &sinkObject;
-    landed.componentType = "LandingCounter";
-    landed.operation = "Landed";
-    sink.AddItemStackedCall(landed);
+    LandingCounter& counter = LandingCounter::AddTo(sinkObject);
+    sink.AddItemStackedCall(counter.Binding());
 
     ItemBase& flying = NewItem(blob, {-4, 0, 0});
     ASSERT_TRUE(sink.AddItem(&flying, false));
