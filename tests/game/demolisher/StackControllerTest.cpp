@@ -51,14 +51,13 @@ TEST(StackControllerSharesTest, TheCapacityGoesEvenlyToTheStacksAndTheRemainderT
         int stacks;
         std::vector<int> capacities;
     };
-    for (const Case& c : std::vector<Case>{
-             {10, 2, {5, 5}},
-             {10, 3, {4, 3, 3}},
-             {11, 3, {4, 4, 3}},
-             {7, 2, {4, 3}},
-             {7, 1, {7}},
-             {2, 3, {1, 1, 0}},
-             {0, 2, {0, 0}}}) {
+    for (const Case& c : std::vector<Case>{{10, 2, {5, 5}},
+                                           {10, 3, {4, 3, 3}},
+                                           {11, 3, {4, 4, 3}},
+                                           {7, 2, {4, 3}},
+                                           {7, 1, {7}},
+                                           {2, 3, {1, 1, 0}},
+                                           {0, 2, {0, 0}}}) {
         cargo_test::CargoScene s;
         s.BuildCargo(c.capacity, c.stacks);
         std::vector<int> capacities;
