@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -21,6 +22,8 @@
 #include "engine/data/Content.h"
 #include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/DistanceLimit.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
@@ -566,6 +569,45 @@ TEST_F(LevelContentTest, AShopVisitWithAnAffordableUpgradeMustBuyBeforeClosing) 
     world.RunSeconds(1.2f);
     EXPECT_NEAR(menu->transform().position().y, -465.0f, 1.0f);
     EXPECT_TRUE(joystick->activeSelf());
+}
+
+// The ball snagged behind a wall while the vehicle drives off: the chain never stretches past
+// its length; the snag holds the vehicle back or the ball frees itself.
+TEST_F(LevelContentTest, ABallHeldBehindAWallNeverStretchesTheChain) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(120);  // the chain settles behind the standing vehicle
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* hook = world.Find("Demolisher/Chain");
+    engine::SceneObject* ball = world.Find("Demolisher/Chain/Ball");
+    ASSERT_TRUE(vehicle && hook && ball);
+    const engine::DistanceLimit* limit = ball->GetComponent<engine::DistanceLimit>();
+    ASSERT_NE(limit, nullptr);
+    const float length = limit->maxDistance();
+    EXPECT_NEAR(length, 4.54f, 0.1f) << "the four links' length";
+
+    // A wall across the way, just ahead of the ball and higher than the hook, so the ball cannot
+    // ride over it.
+    const Vec3 b = ball->transform().position();
+    engine::SceneObject& wall = world.CreateObject("Wall");
+    const float height = 4.0f;
+    const float ground = b.y - 0.6f;  // the ball's radius
+    wall.transform().SetPosition(Vec3(b.x, ground + height / 2, b.z + 0.75f));
+    wall.AddComponent<engine::BoxCollider>().SetSize(Vec3(8.0f, height, 0.2f));
+
+    const Vec3 start = vehicle->transform().position();
+    float worst = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {  // 3 s north, away from the ball
+        Steer(Vec2(0.0f, 1.0f));
+        world.RunFrames(1);
+        worst = std::max(worst,
+                         glm::distance(hook->transform().position(), ball->transform().position()));
+    }
+    Release();
+    EXPECT_LE(worst, length * 1.1f) << "the chain stretched";
+    const float travelled = glm::distance(start, vehicle->transform().position());
+    const bool freed = ball->transform().position().z > wall.transform().position().z;
+    EXPECT_TRUE(travelled < 12.0f || freed)
+        << "the vehicle drove on " << travelled << " with the ball held";
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless
