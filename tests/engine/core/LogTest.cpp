@@ -20,7 +20,8 @@ TEST(LogTest, TheSwitchSilencesTheLogButNeverAProblem) {
     Log::Warning("hidden {}", 2);
     Log::Error("hidden");
     Log::Problem("save file '{}' cannot be used", "save.db");
-    EXPECT_EQ(log.Lines(), (Lines{"[warning] shown 1", "[error] save file 'save.db' cannot be used"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"[warning] shown 1", "[error] save file 'save.db' cannot be used"}));
 }
 
 // Per-frame problems: each distinct line once, however many frames repeat it.
@@ -30,7 +31,8 @@ TEST(LogTest, AProblemOnceIsWrittenTheFirstTimeItsLineComesUp) {
         Log::ProblemOnce("no point {} on '{}'", 4, "Rope");
         Log::ProblemOnce("no point {} on '{}'", 4, "Chain");
     }
-    EXPECT_EQ(log.Lines(), (Lines{"[error] no point 4 on 'Rope'", "[error] no point 4 on 'Chain'"}));
+    EXPECT_EQ(log.Lines(),
+              (Lines{"[error] no point 4 on 'Rope'", "[error] no point 4 on 'Chain'"}));
 }
 
 }  // namespace
