@@ -154,6 +154,24 @@ TEST_F(PoolFixture, GetSkipsInstancesDestroyedWhileWaiting) {
     EXPECT_NE(fresh, keep);
 }
 
+// Instances that went with their scene while they waited are not kept: the next fill (a new
+// scene's set-up) or a put that would grow the list drops them, and they never count as free.
+TEST_F(PoolFixture, InstancesDestroyedWhileWaitingAreDroppedFromTheList) {
+    auto& pool = ComponentPool<Pooled>::Get(&prototype, 3);
+    std::vector<Pooled*> free;
+    for (int i = 0; i < 3; ++i)
+        free.push_back(pool.Get());
+    for (Pooled* p : free)
+        pool.Put(p);
+    Destroy(free[0]->sceneObject());
+    Destroy(free[1]->sceneObject());
+    world.RunFrames(1);
+    EXPECT_EQ(pool.FreeCount(), 1) << "destroyed instances are not free";
+    pool.Fill(2);
+    EXPECT_EQ(pool.FreeCount(), 3);
+    EXPECT_EQ(pool.HeldCount(), 3u) << "the destroyed entries went";
+}
+
 TEST_F(PoolFixture, SceneObjectTemplatesPoolTransformsOrTheElementOnTheClone) {
     auto& transforms = ComponentPool<Transform>::Get(&templ, 1);
     Transform* t = transforms.Get();
