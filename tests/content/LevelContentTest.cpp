@@ -20,7 +20,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"

@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"

@@ -6,7 +6,7 @@
 #include "engine/core/Core.h"
 #include "game/object_pool/ComponentPool.h"
 #include "game/object_pool/ObjectPool.h"
-#include "tests/game/LogCapture.h"
+#include "tests/LogCapture.h"
 
 using namespace engine;
 using namespace game;
