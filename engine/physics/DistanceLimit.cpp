@@ -147,7 +147,8 @@ void DistanceLimit::BeforeStep(btDiscreteDynamicsWorld& dynamics) {
     row.a = self->bulletBody();
     row.b = other->bulletBody();
     // Bullet's poses are the transforms' at this point (the world has just written them).
-    row.pivotA = row.a->getWorldTransform().inverse() * detail::ToBt(transform().TransformPoint(_anchor));
+    row.pivotA =
+        row.a->getWorldTransform().inverse() * detail::ToBt(transform().TransformPoint(_anchor));
     row.pivotB = row.b->getWorldTransform().inverse() *
                  detail::ToBt(other->transform().TransformPoint(_connectedAnchor));
     const btScalar limit = _maxDistance > 0.0f ? _maxDistance : 0.0f;
