@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
 #include "engine/core/Math.h"
 
 namespace engine {
