@@ -30,6 +30,7 @@
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/DataStorage.h"
+#include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
@@ -37,6 +38,7 @@
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -113,6 +115,8 @@ protected:
         return scenes->activeSceneName() == name;
     }
 
+    void ClearIslandAndPressNext();
+
     game::test::TempSave save;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -145,28 +149,45 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
         EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
 
+        // A row of islands 200 apart along x; only the first one's buildings are awake.
+        const game::GameManager& gm = *game::GameManager::Instance;
+        ASSERT_GE(gm.Islands.size(), 3u);
+        for (size_t i = 0; i < gm.Islands.size(); ++i) {
+            ASSERT_NE(gm.Islands[i].Get(), nullptr);
+            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x, 200.0f * static_cast<float>(i));
+        }
+
         // What nothing checks at run time: every part sits on the building layer, names a
         // level of the tuning table, and its parent's child 1 is its fragment version, which
-        // stays hidden until the part breaks.
+        // stays hidden until the part breaks. Only the first island's parts are counted.
         const auto parts = All<game::BuildPart>();
         const auto towers = All<game::SuperBuilding>();
-        EXPECT_GE(parts.size() + towers.size(), 20u);
-        EXPECT_GE(towers.size(), 1u);
-        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), static_cast<int>(parts.size() + towers.size()));
+        int awake = 0;
         for (game::BuildPart* part : parts) {
             SCOPED_TRACE(part->transform().parent()->sceneObject().name());
             EXPECT_EQ(part->sceneObject().layer(), game::Layers::Building);
             EXPECT_GE(part->BuildPartLevel, 0);
             EXPECT_LT(part->BuildPartLevel, static_cast<int>(storage->BuildingParams.size()));
-            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
             const engine::Transform* parent = part->transform().parent();
             ASSERT_NE(parent, nullptr);
             ASSERT_GE(parent->childCount(), 2);
             EXPECT_NE(parent->GetChild(1), &part->transform());
             EXPECT_FALSE(parent->GetChild(1)->sceneObject().activeSelf());
+            if (!part->sceneObject().activeInHierarchy()) continue;
+            ++awake;
+            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
         }
         for (game::SuperBuilding* tower : towers)
+            awake += tower->sceneObject().activeInHierarchy();
+        EXPECT_GE(awake, 30);
+        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), awake);
+        EXPECT_GE(towers.size(), 3u);
+        for (game::SuperBuilding* tower : towers)
             EXPECT_EQ(tower->sceneObject().layer(), game::Layers::Building);
+
+        // A few seconds of play without a single error.
+        world.RunSeconds(3.0f);
+        EXPECT_EQ(scenes->lastError(), "");
     }
 }
 
@@ -302,15 +323,13 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
 }
 
-// The island's end as a player meets it: everything knocked down, the congratulation screen,
-// the next-level zone at the base, the button, and through the loading scene to level 2.
-TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo) {
-    scenes->LoadSceneNow(1);
-    world.RunFrames(5);
+// The island's end as a player meets it: everything awake knocked down, the congratulation
+// screen, the next-level zone at the base, and the button that moves on.
+void LevelContentTest::ClearIslandAndPressNext() {
     for (game::BuildPart* part : All<game::BuildPart>())
-        part->HP = 0.0f;
+        if (part->sceneObject().activeInHierarchy()) part->HP = 0.0f;
     for (game::SuperBuilding* tower : All<game::SuperBuilding>())
-        tower->HP = 0.0f;
+        if (tower->sceneObject().activeInHierarchy()) tower->HP = 0.0f;
     world.RunSeconds(0.5f);
     engine::SceneObject* congrats = world.Find("UI/InGameMenu/Congratulations");
     engine::SceneObject* zone = world.Find("Base/NextLevelZone");
@@ -323,23 +342,92 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
 
     // Drive back onto the zone's pad, then let go of the stick.
     engine::SceneObject* vehicle = world.Find("Demolisher");
-    const Vec3 target = zone->transform().position();
-    DriveTo(*vehicle, target, 0.4f);
+    DriveTo(*vehicle, zone->transform().position(), 0.4f);
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
     EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
-
     auto& input = engine::Input::Of(world);
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
+}
+
+// Island 1 done: the base closes, the row slides 200 units over 6 s, and island 2 arrives with
+// its buildings awake and counted; the base opens again.
+TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    game::Island* first = gm.Islands[0].Get();
+    game::Island* second = gm.Islands[1].Get();
+    ASSERT_TRUE(first && second);
+    const engine::Transform* buildingsAt = second->transform().Find("Buildings");
+    ASSERT_NE(buildingsAt, nullptr);
+    const engine::SceneObject* wall = gm.BaseController->BaseFrontWall().Get();
+    ASSERT_NE(wall, nullptr);
+    ASSERT_GT(buildingsAt->childCount(), 0);
+    EXPECT_FALSE(buildingsAt->GetChild(0)->sceneObject().activeSelf());
+
+    ClearIslandAndPressNext();
+    world.RunFrames(2);
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
+    EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
+    world.RunSeconds(3.0f);
+    EXPECT_GT(second->transform().position().x, 1.0f);
+    EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(second->transform().position().x, 0.0f, 0.01f);
+    EXPECT_FALSE(first->sceneObject().activeSelf());
+    EXPECT_TRUE(buildingsAt->GetChild(0)->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(wall->activeSelf()) << "the base opens again";
+    world.RunFrames(2);
+    int awake = 0;
+    for (game::BuildPart* part : All<game::BuildPart>())
+        awake += part->sceneObject().activeInHierarchy() && !part->_isDestroyed;
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        awake += tower->sceneObject().activeInHierarchy();
+    EXPECT_EQ(game::UIManager::Instance->InGameMenu->BuildPartsCount(), awake);
+    EXPECT_GE(awake, 30);
+}
+
+// After the last island of a scene the button leads through the loading scene to the next one.
+TEST_F(LevelContentTest, TheLastIslandLeadsToTheNextLevelScene) {
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 2);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 3);
+    scenes->LoadSceneNow(1);
+    world.RunSeconds(3.5f);
+    ASSERT_NEAR(game::GameManager::Instance->Islands[2]->transform().position().x, 0.0f, 0.01f);
+    ClearIslandAndPressNext();
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->text(), "Level 2") << "one level per island, counted across scenes";
+    EXPECT_EQ(level->text(), "Level 4") << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
+    EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 0);
+}
+
+// A player who quit on island 2 of the second scene starts there again: the boot scene loads
+// the scene, the row catches up in 3 s and only island 2 is awake.
+TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
+    save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 1);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 5);
+    scenes->LoadSceneNow(0);
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
+    world.RunFrames(2);
+    game::GameManager& gm = *game::GameManager::Instance;
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_FALSE(gm.Islands[0]->sceneObject().activeSelf());
+    EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
+    EXPECT_TRUE(gm.Islands[1]->transform().Find("Buildings")->GetChild(0)->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
+    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
+    EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
 }
 
 // The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
