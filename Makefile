@@ -5,7 +5,7 @@ DEBUG := build/debug
 SANITIZE := build/sanitize
 CMAKE_FLAGS ?=
 
-.PHONY: run play deps build test test-fast test-sanitize bench format format-check clean
+.PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean
 
 run: build
 	$(RELEASE)/app/rubble $(ARGS)
@@ -20,12 +20,16 @@ build: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps test-fast test-sanitize format-check
+test: deps test-fast check-content test-sanitize format-check
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(DEBUG) -j $(JOBS)
 	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
+
+# Every scene, prefab, asset and picture of content/ loads.
+check-content: test-fast
+	$(DEBUG)/app/rubble --check-content
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DRUBBLE_SANITIZE=ON -DRUBBLE_BENCH=OFF $(CMAKE_FLAGS)

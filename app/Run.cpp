@@ -9,6 +9,9 @@
 #include <random>
 #include <thread>
 
+#include <unistd.h>
+
+#include "app/ContentCheck.h"
 #include "app/Hooks.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
@@ -65,6 +68,25 @@ int RunGame(const Options& o) {
         return 1;
     }
     engine::SetContentRoot(o.content);
+    if (o.checkContent) {
+        engine::RegisterEngineTypes();
+        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+        if (Hooks().registerTypes) Hooks().registerTypes();
+        // The scenes run against a scratch save, never the player's.
+        const fs::path scratch = fs::temp_directory_path(ec) /
+                                 ("rubble-check-" + std::to_string(::getpid()) + ".db");
+        engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+        const int problems = CheckContent(stderr);
+        engine::SetSaveStore(nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(scratch.string() + suffix, ec);
+        if (problems == 0)
+            std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
+        else
+            std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(),
+                         problems, problems == 1 ? "" : "s");
+        return problems == 0 ? 0 : 1;
+    }
     engine::BuildList buildList;
     try {
         buildList = engine::BuildList::Load();

@@ -5,12 +5,15 @@
 #include <functional>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -554,6 +557,67 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// Runs the executable with `args`, returning its exit status, stdout and stderr.
+struct RunOutcome {
+    int status = -1;
+    std::string out, err;
+};
+RunOutcome RunRubble(const std::string& args) {
+    const std::string err = ::testing::TempDir() + "rubble-content-" +
+                            std::to_string(::getpid()) + ".stderr";
+    const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
+    RunOutcome run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
+    run.status = pclose(pipe);
+    if (FILE* f = std::fopen(err.c_str(), "r")) {
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+            run.err.append(buffer.data(), n);
+        std::fclose(f);
+    }
+    std::filesystem::remove(err);
+    return run;
+}
+
+// The content check passes on the game's content, and on a damaged copy names every damaged
+// file (a prefab, a tuning asset, a picture) and fails.
+TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
+    const RunOutcome good = RunRubble("--check-content");
+    ASSERT_TRUE(WIFEXITED(good.status));
+    EXPECT_EQ(WEXITSTATUS(good.status), 0) << good.err;
+    EXPECT_EQ(good.err, "");
+
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        fs::path(::testing::TempDir()) / ("rubble-bad-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
+        const fs::path path = copy / file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(path) << text;
+    };
+    replace("prefabs/obstacles/Fence.json", "\"_isSpecific\"", "\"_isSpecifik\"");
+    replace("tuning/BuildParams2.json", "\"ItemsCount\"", "\"ItemCount\"");
+    std::ofstream(copy / "broken.png") << "not a picture";
+    const RunOutcome bad = RunRubble("--check-content --content '" + copy.string() + "'");
+    fs::remove_all(copy);
+    ASSERT_TRUE(WIFEXITED(bad.status));
+    EXPECT_EQ(WEXITSTATUS(bad.status), 1);
+    EXPECT_NE(bad.err.find("prefabs/obstacles/Fence.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("_isSpecifik"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("tuning/BuildParams2.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("broken.png"), std::string::npos) << bad.err;
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless
