@@ -17,7 +17,7 @@ BUILDING_LAYER = 6
 ISLAND_SPACING = 200  # islands stand this far apart along x
 
 # One colour per building level (the tuning table's entry): what a part is worth at a glance.
-LEVEL_COLOURS = ["#F3E3C3", "#8EC3E6", "#D9776A"]
+LEVEL_COLOURS = ["#F4D58D", "#6FB7E9", "#E0684B"]
 LEVEL_NAMES = ["Cream", "Blue", "Brick"]
 
 
@@ -124,7 +124,7 @@ def walls_and_columns(h, width, depth, height, y0=0.0, tag="", columns=True):
 
 
 def roof_colour(level):
-    return shade(LEVEL_COLOURS[level], 0.72)
+    return shade(LEVEL_COLOURS[level], 0.82)
 
 
 def cottage(level):
