@@ -418,6 +418,49 @@ def island_entry(scene, index, layout):
     return ident, island
 
 
+# Confetti for the congratulation screen: bursts in front of the main camera, fired by their
+# animators' "Play" trigger (the clip's event plays the particle system).
+CONFETTI = [  # name, place before the camera, turn, colour, speed, spread
+    ("ConfettiLeft", [-4.5, -6, 14], [0, 0, -22], "#F5C242", 17, 22),
+    ("ConfettiRight", [4.5, -6, 14], [0, 0, 22], "#FF7BAC", 17, 22),
+    ("ConfettiTopLeft", [-2.5, 5, 14], [0, 0, 0], "#6FB7E9", 6, 180),
+    ("ConfettiTopRight", [2.5, 5, 14], [0, 0, 0], "#7BD66B", 6, 180)]
+
+
+def confetti_entries():
+    entries = []
+    for name, position, rotation, colour, speed, spread in CONFETTI:
+        entries.append({
+            "id": name,
+            "name": name,
+            "position": position,
+            "rotation": rotation,
+            "components": [
+                {"type": "ParticleSystem",
+                 "fields": {"_burst": {"_count": 80, "_speed": speed, "_speedRandomness": 0.5,
+                                       "_lifetime": 2.4, "_size": 0.26, "_color": colour,
+                                       "_gravity": 0.35, "_spreadAngle": spread}}},
+                {"type": "Animator",
+                 "fields": {"_states": [{"_trigger": "Play",
+                                         "_clip": "animations/ConfettiBurst.json"}],
+                            "_unscaledTime": True}},
+            ],
+        })
+    return entries
+
+
+def add_confetti(objects):
+    for o in objects:
+        if o.get("name") == "Main Camera":
+            o["children"] = confetti_entries()
+        if o.get("prefab") == "prefabs/GameUI.json":
+            o["overrides"] = [{
+                "path": "InGameMenu/Congratulations",
+                "components": [{"type": "CongratulationScreen",
+                                "fields": {"Confetties": [name for name, *_ in CONFETTI]}}],
+            }]
+
+
 def write_scene(number, islands):
     path = os.path.join(ROOT, "scenes", "Level%d.json" % number)
     with open(path, encoding="utf-8") as f:
@@ -437,6 +480,7 @@ def write_scene(number, islands):
         if o.get("id") == "firstEnemyArrow":
             first = islands[0]["buildings"][0]
             o["position"] = [first[2], 7, first[3]]
+    add_confetti(objects)
     jsonfmt.write(path, scene)
 
 
