@@ -94,7 +94,8 @@ int CheckContent(std::FILE* err) {
         const std::string ext = file.extension().string();
         if (ext == ".png") {
             std::string problem;
-            if (!engine::CheckImageFile(file.string(), &problem)) check.Report(path + ": " + problem);
+            if (!engine::CheckImageFile(file.string(), &problem))
+                check.Report(path + ": " + problem);
             continue;
         }
         if (ext != ".json" || path == "build.json" || sceneFiles.count(path)) continue;
@@ -110,9 +111,8 @@ int CheckContent(std::FILE* err) {
             else
                 check.Guard(path, [&] { engine::PrefabTemplate(prefabWorld, path); });
         } else if (doc->contains("type") || doc->contains("fields")) {
-            check.Guard(path, [&] {
-                engine::AssetLibrary::Instance().Load(path, nullptr, nullptr);
-            });
+            check.Guard(path,
+                        [&] { engine::AssetLibrary::Instance().Load(path, nullptr, nullptr); });
         } else {
             check.Report(path + ": neither a scene, a prefab nor an asset");
         }

@@ -17,10 +17,12 @@ constexpr float Pi = 3.14159265358979f;
 
 bool KeyByName(const std::string& name, engine::Key& out) {
     static const std::pair<const char*, engine::Key> keys[] = {
-        {"Left", engine::Key::Left}, {"Right", engine::Key::Right}, {"Up", engine::Key::Up},
-        {"Down", engine::Key::Down}, {"W", engine::Key::W},         {"A", engine::Key::A},
-        {"S", engine::Key::S},       {"D", engine::Key::D},         {"Space", engine::Key::Space},
-        {"Enter", engine::Key::Enter}, {"Escape", engine::Key::Escape}};
+        {"Left", engine::Key::Left},    {"Right", engine::Key::Right},
+        {"Up", engine::Key::Up},        {"Down", engine::Key::Down},
+        {"W", engine::Key::W},          {"A", engine::Key::A},
+        {"S", engine::Key::S},          {"D", engine::Key::D},
+        {"Space", engine::Key::Space},  {"Enter", engine::Key::Enter},
+        {"Escape", engine::Key::Escape}};
     for (const auto& [n, k] : keys)
         if (name == n) {
             out = k;
@@ -90,8 +92,8 @@ bool InputScript::Parse(const std::string& text, const std::string& name, std::s
                 return fail("key NAME down|up");
         } else if (c.verb == "stick") {
             const bool off = n == 1 && c.args[0] == "off";
-            if (!off && !((n == 1 || n == 2) && Number(c.args[0], x) &&
-                          (n == 1 || Number(c.args[1], y))))
+            if (!off &&
+                !((n == 1 || n == 2) && Number(c.args[0], x) && (n == 1 || Number(c.args[1], y))))
                 return fail("stick DEGREES [DEGREES_PER_SECOND] | stick off");
         } else if (c.verb == "tap") {
             if (n != 2 || !Number(c.args[0], x) || !Number(c.args[1], y)) return fail("tap X Y");

@@ -74,8 +74,8 @@ int RunGame(const Options& o) {
         game::RegisterGameTypes(engine::ComponentRegistry::Instance());
         if (Hooks().registerTypes) Hooks().registerTypes();
         // The scenes run against a scratch save, never the player's.
-        const fs::path scratch = fs::temp_directory_path(ec) /
-                                 ("rubble-check-" + std::to_string(::getpid()) + ".db");
+        const fs::path scratch =
+            fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
         engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
         const int problems = CheckContent(stderr);
         engine::SetSaveStore(nullptr);

@@ -105,15 +105,21 @@ class House:
         return {"objects": [{"name": self.name, "children": self.parts}]}
 
 
-def walls_and_columns(h, width, depth, height, y0=0.0, tag="", columns=True):
-    """Four walls round a width x depth footprint, with corner columns carrying them."""
+def walls_and_columns(h, width, depth, height, y0=0.0, tag="", columns=True, carried_by=None):
+    """Four walls round a width x depth footprint, with corner columns carrying them. Walls
+    above the ball's reach fall with the walls below them (carried_by: upper wall -> two)."""
     t = 0.4
     y = y0 + height / 2
     hw, hd = width / 2, depth / 2
-    h.part("WallFront" + tag, [0, y, -hd], [width - 0.6, height, t])
-    h.part("WallBack" + tag, [0, y, hd], [width - 0.6, height, t])
-    h.part("WallLeft" + tag, [-hw, y, 0], [depth - 0.6, height, t], rotation=[0, 90, 0])
-    h.part("WallRight" + tag, [hw, y, 0], [depth - 0.6, height, t], rotation=[0, 90, 0])
+    below = carried_by or {}
+    h.part("WallFront" + tag, [0, y, -hd], [width - 0.6, height, t],
+           column_of=below.get("WallFront"))
+    h.part("WallBack" + tag, [0, y, hd], [width - 0.6, height, t],
+           column_of=below.get("WallBack"))
+    h.part("WallLeft" + tag, [-hw, y, 0], [depth - 0.6, height, t], rotation=[0, 90, 0],
+           column_of=below.get("WallLeft"))
+    h.part("WallRight" + tag, [hw, y, 0], [depth - 0.6, height, t], rotation=[0, 90, 0],
+           column_of=below.get("WallRight"))
     if not columns:
         return
     for zname, z, wz in (("Front", -hd, "WallFront"), ("Back", hd, "WallBack")):
@@ -130,7 +136,9 @@ def roof_colour(level):
 def cottage(level):
     h = House("Cottage", level)
     walls_and_columns(h, 4.6, 4.6, 2.8)
-    h.part("Roof", [0, 3.0, 0], [5.4, 0.4, 5.4], colour=roof_colour(level))
+    # The ball swings low: a roof comes down once the walls holding it are gone.
+    h.part("Roof", [0, 3.0, 0], [5.4, 0.4, 5.4], colour=roof_colour(level),
+           column_of=["WallFront", "WallBack"])
     return h
 
 
@@ -148,16 +156,21 @@ def long_house(level):
                colour=shade(LEVEL_COLOURS[level], 0.92),
                column_of=["Wall%sWest" % zn, "Wall%sEast" % zn])
     for name, x in (("West", -2.25), ("East", 2.25)):
-        h.part("Roof" + name, [x, 2.8, 0], [4.7, 0.4, 5.2], colour=roof_colour(level))
+        h.part("Roof" + name, [x, 2.8, 0], [4.7, 0.4, 5.2], colour=roof_colour(level),
+               column_of=["WallFront" + name, "WallBack" + name])
     return h
 
 
 def two_storey(level):
     h = House("TwoStorey", level)
     walls_and_columns(h, 4.6, 4.6, 2.4)
-    walls_and_columns(h, 4.6, 4.6, 2.4, y0=2.6, tag="Upper", columns=False)
-    h.part("Floor", [0, 2.5, 0], [5.0, 0.2, 5.0], colour=shade(LEVEL_COLOURS[level], 0.8))
-    h.part("Roof", [0, 5.2, 0], [5.4, 0.4, 5.4], colour=roof_colour(level))
+    upper = {"WallFront": ["WallFront", "WallLeft"], "WallBack": ["WallBack", "WallRight"],
+             "WallLeft": ["WallLeft", "WallBack"], "WallRight": ["WallRight", "WallFront"]}
+    walls_and_columns(h, 4.6, 4.6, 2.4, y0=2.6, tag="Upper", columns=False, carried_by=upper)
+    h.part("Floor", [0, 2.5, 0], [5.0, 0.2, 5.0], colour=shade(LEVEL_COLOURS[level], 0.8),
+           column_of=["WallFront", "WallBack"])
+    h.part("Roof", [0, 5.2, 0], [5.4, 0.4, 5.4], colour=roof_colour(level),
+           column_of=["WallFrontUpper", "WallBackUpper"])
     return h
 
 
@@ -165,10 +178,11 @@ def barn(level):
     h = House("Barn", level)
     walls_and_columns(h, 6.0, 5.0, 3.0)
     h.part("RoofLeft", [-1.55, 3.9, 0], [3.6, 0.35, 5.6], rotation=[0, 0, 28],
-           colour=roof_colour(level))
+           colour=roof_colour(level), column_of=["WallLeft", "WallFront"])
     h.part("RoofRight", [1.55, 3.9, 0], [3.6, 0.35, 5.6], rotation=[0, 0, -28],
-           colour=roof_colour(level))
-    h.part("Chimney", [1.6, 4.6, 1.2], [0.6, 1.4, 0.6], colour=shade(LEVEL_COLOURS[level], 0.6))
+           colour=roof_colour(level), column_of=["WallRight", "WallBack"])
+    h.part("Chimney", [1.6, 4.6, 1.2], [0.6, 1.4, 0.6], colour=shade(LEVEL_COLOURS[level], 0.6),
+           column_of=["WallRight", "WallBack"])
     return h
 
 

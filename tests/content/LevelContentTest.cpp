@@ -32,8 +32,8 @@
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
-#include "game/core/DataStorage.h"
 #include "game/core/BaseController.h"
+#include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
@@ -120,6 +120,27 @@ protected:
 
     void ClearIslandAndPressNext();
 
+    // The way to play that works: round a house with the stick held, the vehicle about three
+    // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
+    static constexpr float CircleRadius = 5.5f;
+    // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
+    // or until `done` says so. Returns the seconds taken.
+    float CircleAround(Vec3 centre, float radius, float seconds,
+                       const std::function<bool()>& done) {
+        const float speed = game::GameManager::Instance->Demolisher->GetDemolisherData(
+            game::DemolisherDataType::Speed);
+        (void)centre;
+        float heading = 0.0f;
+        int frame = 0;
+        for (; frame < static_cast<int>(seconds * 60.0f) && !done(); ++frame) {
+            Steer(Vec2(std::cos(heading), std::sin(heading)));
+            world.RunFrames(1);
+            heading += speed / radius / 60.0f;
+        }
+        Release();
+        return static_cast<float>(frame) / 60.0f;
+    }
+
     game::test::TempSave save;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -157,7 +178,8 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         ASSERT_GE(gm.Islands.size(), 3u);
         for (size_t i = 0; i < gm.Islands.size(); ++i) {
             ASSERT_NE(gm.Islands[i].Get(), nullptr);
-            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x, 200.0f * static_cast<float>(i));
+            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x,
+                            200.0f * static_cast<float>(i));
         }
 
         // What nothing checks at run time: every part sits on the building layer, names a
@@ -265,7 +287,7 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "BaseCamera");
 
     // To the point south of the house where the circle starts, steering straight at it.
-    const float radius = 4.6f;
+    const float radius = CircleRadius;
     const Vec3 centre = house->transform().position();
     const Vec3 start = centre - Vec3(0, 0, radius);
     for (int frame = 0; frame < 600; ++frame) {
@@ -283,18 +305,12 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "FollowCamera") << "out of the base";
     EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
 
-    // Round and round, anticlockwise: the heading turns at speed / radius.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
     game::BuildPart* broken = nullptr;
-    float heading = 0.0f;
-    for (int frame = 0; frame < 60 * 40 && !broken; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
+    CircleAround(centre, radius, 40.0f, [&] {
         for (game::BuildPart* part : All<game::BuildPart>())
             if (part->_isDestroyed) broken = part;
-    }
-    Release();
+        return broken != nullptr;
+    });
     ASSERT_NE(broken, nullptr) << "forty seconds round the house broke nothing";
 
     // The part swapped itself for its fragments and dropped its level's loot where it stood.
@@ -311,9 +327,10 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_TRUE(item->ItemConfig());
     }
 
-    // The loot drops to the ground and becomes collectable a second later.
+    // The loot drops to the ground and becomes collectable a second later (the ball, still
+    // swinging, may knock down more meanwhile).
+    const game::SomeItem& loot = *gm.unreceiveItems.front();
     world.RunSeconds(1.5f);
-    const game::SomeItem& loot = *gm.unreceiveItems.back();
     EXPECT_TRUE(loot.ReadyToCollect());
     EXPECT_LT(loot.transform().position().y, 1.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
@@ -324,6 +341,32 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     ASSERT_GT(fragments.childCount(), 0);
     for (int i = 0; i < fragments.childCount(); ++i)
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
+}
+
+// The swing as the README tells it: from the start of a fresh game, circling the first house
+// knocks every part of it down within a minute.
+TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    ASSERT_TRUE(vehicle && house);
+    std::vector<game::BuildPart*> parts;
+    house->GetComponentsInChildren(parts, true);
+    ASSERT_GE(parts.size(), 9u);
+    const Vec3 centre = house->transform().position();
+    DriveTo(*vehicle, centre - Vec3(0, 0, CircleRadius), 0.3f);
+    auto standing = [&] {
+        int n = 0;
+        for (const game::BuildPart* part : parts)
+            n += !part->_isDestroyed;
+        return n;
+    };
+    const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
+    EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
+    EXPECT_LT(took, 60.0f);
+    EXPECT_GE(game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount(),
+              static_cast<int>(parts.size()));
 }
 
 // The island's end as a player meets it: everything awake knocked down, the congratulation
@@ -427,7 +470,12 @@ TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
     EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
     world.RunSeconds(3.5f);
     EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
-    EXPECT_TRUE(gm.Islands[1]->transform().Find("Buildings")->GetChild(0)->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(gm.Islands[1]
+                    ->transform()
+                    .Find("Buildings")
+                    ->GetChild(0)
+                    ->sceneObject()
+                    .activeInHierarchy());
     EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
     EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
     EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
@@ -532,20 +580,12 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_FALSE(gm.CanUseShop);
 
     auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
-    const float radius = 4.6f;
     const Vec3 centre = house->transform().position();
-    driveTo(centre - Vec3(0, 0, radius), 0.3f);
+    driveTo(centre - Vec3(0, 0, CircleRadius), 0.3f);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
     // Round the house until the ball first lands a hit.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
-    float heading = 0.0f;
-    for (int frame = 0;
-         frame < 60 * 40 && save.store().GetInt(game::StoreKeys::TutorialFirstStep) == 0; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
-    }
-    Release();
+    CircleAround(centre, CircleRadius, 40.0f,
+                 [&] { return save.store().GetInt(game::StoreKeys::TutorialFirstStep) != 0; });
     ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
     EXPECT_FALSE(hint->activeSelf());
     world.RunFrames(1);
@@ -565,8 +605,8 @@ struct RunOutcome {
     std::string out, err;
 };
 RunOutcome RunRubble(const std::string& args) {
-    const std::string err = ::testing::TempDir() + "rubble-content-" +
-                            std::to_string(::getpid()) + ".stderr";
+    const std::string err =
+        ::testing::TempDir() + "rubble-content-" + std::to_string(::getpid()) + ".stderr";
     const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
     RunOutcome run;
     FILE* pipe = popen(cmd.c_str(), "r");
