@@ -26,11 +26,12 @@ public:
     static constexpr btScalar StretchErp = 0.8f;
 
     RopeRow(btRigidBody& a, btRigidBody& b, const btVector3& pivotA, const btVector3& pivotB,
-            btScalar maxDistance)
+            btScalar maxDistance, btScalar maxForce)
         : btTypedConstraint(MAX_CONSTRAINT_TYPE, a, b),
           _pivotA(pivotA),
           _pivotB(pivotB),
-          _maxDistance(maxDistance) {}
+          _maxDistance(maxDistance),
+          _maxForce(maxForce) {}
 
     void getInfo1(btConstraintInfo1* info) override {
         // Only while the limit is within reach of a step; anchors on top of each other give no
@@ -61,7 +62,7 @@ public:
         const btScalar error = length - _maxDistance;
         info->m_constraintError[0] = info->fps * (error > 0 ? StretchErp * error : error);
         info->m_lowerLimit[0] = 0;
-        info->m_upperLimit[0] = SIMD_INFINITY;
+        info->m_upperLimit[0] = _maxForce < SIMD_INFINITY ? _maxForce / info->fps : SIMD_INFINITY;
     }
 
     void setParam(int, btScalar, int) override {}
@@ -74,6 +75,7 @@ private:
 
     btVector3 _pivotA, _pivotB;  // in each body's frame
     btScalar _maxDistance;
+    btScalar _maxForce;  // the most the row pulls with
 };
 
 // A body's share of a correction along `n`: its inverse mass through its free axes.
@@ -99,7 +101,8 @@ DistanceLimit::DistanceLimit(const DistanceLimit& o)
       _connectedBody(o._connectedBody),
       _anchor(o._anchor),
       _connectedAnchor(o._connectedAnchor),
-      _maxDistance(o._maxDistance) {}
+      _maxDistance(o._maxDistance),
+      _maxForce(o._maxForce) {}
 
 DistanceLimit::~DistanceLimit() {
     if (_world) _world->UnregisterDistanceLimit(*this);
@@ -152,7 +155,8 @@ void DistanceLimit::BeforeStep(btDiscreteDynamicsWorld& dynamics) {
     row.pivotB = row.b->getWorldTransform().inverse() *
                  detail::ToBt(other->transform().TransformPoint(_connectedAnchor));
     const btScalar limit = _maxDistance > 0.0f ? _maxDistance : 0.0f;
-    row.constraint.emplace(*row.a, *row.b, row.pivotA, row.pivotB, limit);
+    const btScalar force = _maxForce > 0.0f ? _maxForce : SIMD_INFINITY;
+    row.constraint.emplace(*row.a, *row.b, row.pivotA, row.pivotB, limit, force);
     // The same extra passes as the chain's joints, which it works against.
     row.constraint->setOverrideNumSolverIterations(40);
     dynamics.addConstraint(&*row.constraint, false);

@@ -33,6 +33,7 @@ public:
         f("_anchor", _anchor);
         f("_connectedAnchor", _connectedAnchor);
         f("_maxDistance", _maxDistance);
+        f("_maxForce", _maxForce);
     }
 
     Rigidbody* connectedBody() const { return _connectedBody.Get(); }
@@ -43,6 +44,11 @@ public:
     void SetConnectedAnchor(const Vec3& a) { _connectedAnchor = a; }
     float maxDistance() const { return _maxDistance; }
     void SetMaxDistance(float d) { _maxDistance = d; }
+    // The most the limit pulls with in the solver, in newtons; 0 for no bound. Past it the
+    // distance is still held, by dragging both bodies together after the step whatever lies in
+    // the way, so a snagged body comes free instead of holding the other for good.
+    float maxForce() const { return _maxForce; }
+    void SetMaxForce(float f) { _maxForce = f; }
 
     // The distance between the two anchors now (0 without a connected body).
     float CurrentDistance() const;
@@ -63,6 +69,7 @@ private:
     Vec3 _anchor{0.0f};
     Vec3 _connectedAnchor{0.0f};
     float _maxDistance = 1.0f;
+    float _maxForce = 0.0f;
 
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;

@@ -24,6 +24,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
 #include "engine/services/Analytics.h"
@@ -605,6 +606,23 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
     EXPECT_FALSE(gm.CanUseShop);
 
+    // Out from the house and round it, well clear, until the way back to the bridge is free;
+    // then over the bridge to the factory.
+    const Vec3 bridge = world.Find("Base/Bridge")->transform().position() + Vec3(0, 0, 4.0f);
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0.0f, v.z); };
+    const Vec3 out = flat(vehicle->transform().position() - centre);
+    float angle = std::atan2(out.z, out.x);
+    const Vec3 toBridge = flat(bridge - centre);
+    const float bridgeAngle = std::atan2(toBridge.z, toBridge.x);
+    for (int step = 0; step < 8; ++step) {
+        const Vec3 at = centre + Vec3(std::cos(angle), 0.0f, std::sin(angle)) * 8.5f;
+        driveTo(at, 1.0f);
+        const Vec3 d = flat(bridge - at);
+        const float t = std::clamp(glm::dot(flat(centre - at), d) / glm::dot(d, d), 0.0f, 1.0f);
+        if (glm::length(flat(at + d * t - centre)) > 5.0f) break;
+        angle += std::sin(bridgeAngle - angle) > 0.0f ? 0.785f : -0.785f;
+    }
+    driveTo(bridge, 1.0f);
     driveTo(factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
     world.RunFrames(5);
     EXPECT_TRUE(gm.CanUseShop);
@@ -774,7 +792,14 @@ TEST_F(LevelContentTest, ABallHeldBehindAWallNeverStretchesTheChain) {
     const engine::DistanceLimit* limit = ball->GetComponent<engine::DistanceLimit>();
     ASSERT_NE(limit, nullptr);
     const float length = limit->maxDistance();
-    EXPECT_NEAR(length, 4.12f, 0.05f) << "the four links' length";
+    float links = 0.0f;  // each link's joint reaches back to the one before
+    for (const char* link : {"Link1", "Link2", "Link3", "Link4"})
+        links += glm::length(hook->transform()
+                                 .Find(link)
+                                 ->sceneObject()
+                                 .GetComponent<engine::BallJoint>()
+                                 ->anchor());
+    EXPECT_NEAR(length, links, 0.05f) << "the links' length";
 
     // A wall across the way, just ahead of the ball and higher than the hook, so the ball cannot
     // ride over it.
