@@ -90,8 +90,8 @@ Check Inspect(sqlite3* db) {
     auto integrity = Query(db, "PRAGMA quick_check(1)");
     if (!integrity) return Failure(db);
     if (integrity->empty() || integrity->front().front() != "ok")
-        return {Check::NotOurs, integrity->empty() ? "no integrity report"
-                                                   : integrity->front().front()};
+        return {Check::NotOurs,
+                integrity->empty() ? "no integrity report" : integrity->front().front()};
     auto objects = Query(db, "SELECT type, name, sql FROM sqlite_master");
     if (!objects) return Failure(db);
     if (!objects->empty()) {
@@ -109,7 +109,8 @@ Check Inspect(sqlite3* db) {
     auto serial = Query(db, "PRAGMA user_version");
     if (!serial || serial->empty()) return Failure(db);
     Check sound;
-    sound.serial = static_cast<uint32_t>(std::strtoll(serial->front().front().c_str(), nullptr, 10));
+    sound.serial =
+        static_cast<uint32_t>(std::strtoll(serial->front().front().c_str(), nullptr, 10));
     return sound;
 }
 
@@ -221,8 +222,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
             // A log without its save would be played into a new, empty one.
             const std::string aside = AsideName(path);
             if (!MoveIfThere(wal, aside + "-wal", ec)) {
-                unusable = "a write-ahead log without its save cannot be moved aside: " +
-                           ec.message();
+                unusable =
+                    "a write-ahead log without its save cannot be moved aside: " + ec.message();
                 break;
             }
             fs::remove(shm, ec);
@@ -277,8 +278,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
                 MoveIfThere(wal, aside + "-wal", ec) && MoveIfThere(shm, aside + "-shm", ec);
             if (!moved) {
                 // The save itself is sound: this run starts from it without its log.
-                unusable = check.reason + "; cannot move the write-ahead log aside: " +
-                           ec.message();
+                unusable =
+                    check.reason + "; cannot move the write-ahead log aside: " + ec.message();
                 reader = mainOnly;
                 valuesShown = true;
                 break;
@@ -325,8 +326,8 @@ std::string KeyValueStore::OpenFile(const std::string& path) {
         return reason;
     };
     const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-    if (sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         return fail();
     sqlite3_busy_timeout(_db, BusyTimeoutMs);
     if (sqlite3_db_readonly(_db, "main") == 1) {

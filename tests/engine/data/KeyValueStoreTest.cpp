@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <cmath>
 
 #include <sqlite3.h>
 
@@ -175,20 +175,23 @@ const DamagedSave DamagedSaves[] = {
      DamagedSave::Save, "damaged", -1},
     {"ForeignDatabase",
      [](auto&, auto& path) {
-         Sql(path, "CREATE TABLE players (name TEXT, score INTEGER); "
-                   "INSERT INTO players VALUES ('ann', 3)");
+         Sql(path,
+             "CREATE TABLE players (name TEXT, score INTEGER); "
+             "INSERT INTO players VALUES ('ann', 3)");
      },
      DamagedSave::Save, "a database of something else", -1},
     {"TextValueColumn",
      [](auto&, auto& path) {
-         Sql(path, "CREATE TABLE store (key TEXT PRIMARY KEY NOT NULL, value TEXT) WITHOUT ROWID;"
-                   "INSERT INTO store VALUES ('CashAmount', 70)");
+         Sql(path,
+             "CREATE TABLE store (key TEXT PRIMARY KEY NOT NULL, value TEXT) WITHOUT ROWID;"
+             "INSERT INTO store VALUES ('CashAmount', 70)");
      },
      DamagedSave::Save, "another layout", -1},
     {"NoPrimaryKey",
      [](auto&, auto& path) {
-         Sql(path, "CREATE TABLE store (key TEXT, value); "
-                   "INSERT INTO store VALUES ('CashAmount', 70), ('CashAmount', 80)");
+         Sql(path,
+             "CREATE TABLE store (key TEXT, value); "
+             "INSERT INTO store VALUES ('CashAmount', 70), ('CashAmount', 80)");
      },
      DamagedSave::Save, "another layout", -1},
     {"IntegerKey",
@@ -399,9 +402,9 @@ TEST_P(UnwritableSaveTest, StartsFromItsValuesKeepsTheRunInMemoryAndSaysSoOnce) 
     MakeSave(_path, 40);
     const auto unlock = c.lock(_dir, _path);
     const std::string path = _path;
-    const std::string seen =
-        c.unprivileged ? Unprivileged(_dir, [path] { return OpenAndPlay(path); })
-                       : OpenAndPlay(_path);
+    const std::string seen = c.unprivileged
+                                 ? Unprivileged(_dir, [path] { return OpenAndPlay(path); })
+                                 : OpenAndPlay(_path);
     unlock();
 
     EXPECT_EQ(seen.rfind("cash 40, last 1119, in memory yes, lines 1: ", 0), 0u) << seen;
