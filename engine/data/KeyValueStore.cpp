@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 namespace {
 
@@ -196,7 +198,12 @@ bool MoveIfThere(const std::string& from, const std::string& to, std::error_code
     return !ec;
 }
 
-std::unique_ptr<KeyValueStore> g_saveStore;
+struct Save {
+    std::unique_ptr<KeyValueStore> store;
+};
+std::unique_ptr<KeyValueStore>& Installed() {
+    return ProcessWide<Save>().store;
+}
 
 }  // namespace
 
@@ -562,12 +569,13 @@ void KeyValueStore::Flush() {
 }
 
 KeyValueStore& SaveStore() {
-    if (!g_saveStore) g_saveStore = KeyValueStore::Open(DefaultSavePath());
-    return *g_saveStore;
+    auto& store = Installed();
+    if (!store) store = KeyValueStore::Open(DefaultSavePath());
+    return *store;
 }
 
 void SetSaveStore(std::unique_ptr<KeyValueStore> store) {
-    g_saveStore = std::move(store);
+    Installed() = std::move(store);
 }
 
 std::string DefaultSavePath() {
