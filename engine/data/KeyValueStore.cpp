@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 
 namespace engine {
@@ -38,11 +39,10 @@ constexpr uint32_t SerialMask = 0x7fffffffu;
 // Store messages are one line each: SQLite's integrity reports and file names may hold breaks.
 void Say(const std::string& text) {
     std::string line;
-    line.reserve(text.size() + 1);
+    line.reserve(text.size());
     for (char c : text)
         line += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? ' ' : c;
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    Log::Problem("{}", line);
 }
 
 std::string Quoted(const std::string& path) {
