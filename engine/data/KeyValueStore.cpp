@@ -257,7 +257,6 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
             unusable = check.reason;
             sqlite3_close(reader);
             reader = nullptr;
-            if (!shmWasThere) fs::remove(shm, ec);
             // A folder that cannot take the log's companions still lets the main file be read,
             // which is the whole save when no log is left. A lock is never read past.
             if (check.code != SQLITE_BUSY && check.code != SQLITE_LOCKED && !hasLog) {

@@ -227,7 +227,9 @@ TEST_P(EditedSaveTest, IsReadAsASoundValueAndPlayGoesOn) {
         }
     }
 
-    // The island is there to be completed: knocking every part down shows the congratulations.
+    // The island is there to be completed (after the catch-up slide of a resumed island):
+    // knocking every part down shows the congratulations.
+    w.world.RunSeconds(3.5f);
     int parts = 0;
     std::vector<game::BuildPart*> buildParts;
     w.world.FindObjectsOfType(buildParts, false);
