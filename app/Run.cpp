@@ -21,7 +21,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace rubble {
 namespace {
