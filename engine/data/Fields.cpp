@@ -6,9 +6,9 @@
 namespace engine::detail {
 
 // Every declared field's value in visiting order; list sizes go before their elements.
-using FieldValue = std::variant<bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color,
-                                ObjPtr<SceneObject>, ObjPtr<Component>, std::shared_ptr<Asset>,
-                                ButtonBinding, size_t>;
+using FieldValue =
+    std::variant<bool, int, float, std::string, Vec2, Vec3, Vec4, Quat, Color, ObjPtr<SceneObject>,
+                 ObjPtr<Component>, std::shared_ptr<Asset>, ButtonBinding, size_t>;
 
 struct FieldTape::Impl {
     std::vector<FieldValue> values;

@@ -38,7 +38,8 @@ public:
     void ColorValue(std::string_view, Color& v) override {
         v = {v.r * 0.5f + 0.125f, v.g * 0.5f + 0.125f, v.b * 0.5f + 0.125f, v.a * 0.5f + 0.125f};
     }
-    void Enum(std::string_view, int& v, std::span<const std::pair<const char*, int>> names) override {
+    void Enum(std::string_view, int& v,
+              std::span<const std::pair<const char*, int>> names) override {
         for (const auto& [name, value] : names) {
             if (value != v) {
                 v = value;
@@ -127,8 +128,8 @@ public:
         Put(n, v.get());
     }
     void Button(std::string_view n, ButtonBinding& v) override {
-        Put(n, v.target.Get(), v.componentType, v.operation, static_cast<int>(v.argKind),
-            v.boolArg, v.intArg, v.floatArg, v.stringArg);
+        Put(n, v.target.Get(), v.componentType, v.operation, static_cast<int>(v.argKind), v.boolArg,
+            v.intArg, v.floatArg, v.stringArg);
     }
     void List(std::string_view n, ListAccess& list) override {
         const size_t size = list.size();
