@@ -72,6 +72,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
     app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    app.add_flag("--uncapped", out.uncapped,
+                 "Draw frames as fast as they come, without vsync or a frame-rate cap (for "
+                 "measuring)")
+        ->excludes("--headless");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

@@ -17,6 +17,7 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
+    bool uncapped = false;          // windowed: no vsync, no frame pacing (for measuring)
 };
 
 // Parses and checks the command line. Returns the exit code when the program should stop here
