@@ -236,6 +236,8 @@ struct Renderer::Impl {
     GLuint lit = 0, unlit = 0, ui = 0;
     GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
     GLuint instanceBuffer = 0;
+    // Draws that start at an instance leave the vertex arrays as they are (GL 4.2 and later).
+    bool baseInstance = false;
     size_t instanceCapacity = 0;  // instances
     GLint unlitViewProjection = -1;
     GLint uiProjection = -1, uiAtlasUnit = -1;
@@ -306,6 +308,7 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenBuffers(1, &instanceBuffer);
+        baseInstance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         glGenVertexArrays(1, &world.vao);
         glGenBuffers(1, &world.vbo);
         glBindVertexArray(world.vao);
@@ -418,9 +421,16 @@ struct Renderer::Impl {
             // A mirroring transform turns the winding inside out.
             glFrontFace(visible[i].mirrored ? GL_CCW : GL_CW);
             glBindVertexArray(m.vao);
-            PointInstances(first + i);
-            glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                    static_cast<GLsizei>(j - i));
+            const auto count = static_cast<GLsizei>(j - i);
+            if (baseInstance) {
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT,
+                                                    nullptr, count, static_cast<GLuint>(first + i));
+            } else {
+                PointInstances(first + i);
+                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                        count);
+                PointInstances(0);
+            }
             i = j;
         }
     }
