@@ -1,7 +1,8 @@
 // Steady frames of the first level with 0, 100 and 1 000 loot lying at rest: headless and
 // windowed offscreen (540 x 960, uncapped), the time per frame and every heap allocation made
 // during it (malloc, calloc, realloc and new: ours, Bullet's and the GL driver's), each beside
-// its budget.
+// its budget. Headless, also the magnetic field's sweep with the layer mask its content sets
+// beside the same sweep over every layer.
 #include "bench/AllocationCounter.h"
 
 #include <algorithm>
@@ -14,8 +15,10 @@
 
 #include "bench/LevelScene.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "game/demolisher/MagneticField.h"
 
 namespace {
 
@@ -45,6 +48,29 @@ Figures Measure(bench::LevelScene& scene, engine::Window* window, int frames) {
     }
     std::sort(rounds.begin(), rounds.end());
     return {rounds[rounds.size() / 2], static_cast<double>(allocations) / counted};
+}
+
+// The field's own sweep, from where the vehicle stands, with a mask: microseconds and
+// allocations per query.
+Figures Sweep(bench::LevelScene& scene, bool contentMask) {
+    game::MagneticField* field = scene.world.FindObjectOfType<game::MagneticField>();
+    auto* physics = scene.world.GetSystem<engine::PhysicsWorld>();
+    if (!field || !physics) return {};
+    const engine::Transform& t = field->transform();
+    const int mask = contentMask ? field->LayerMask : engine::AllLayers;
+    constexpr int Queries = 20000;
+    constexpr float FieldSize = 2.5f;  // as the vehicle's content sets it
+    size_t hits = 0;
+    const long before = bench::Allocations();
+    const auto start = Clock::now();
+    for (int i = 0; i < Queries; ++i)
+        hits += physics
+                    ->SphereCastAll(t.position(), FieldSize, t.forward(),
+                                    game::MagneticField::SweepDistance, mask)
+                    .size();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (hits == size_t(-1)) std::printf("?");
+    return {us / Queries, static_cast<double>(bench::Allocations() - before) / Queries};
 }
 
 }  // namespace
@@ -83,6 +109,15 @@ int main() {
                 std::printf("%-10s %6d %12.3f %14.0f %10.2f %14s\n",
                             windowed ? "windowed" : "headless", loot, f.msPerFrame,
                             1000.0 / f.msPerFrame, f.allocsPerFrame, budget);
+                if (!windowed) {
+                    const Figures masked = Sweep(scene, true);
+                    const Figures all = Sweep(scene, false);
+                    std::printf(
+                        "%-10s %6d  sweep, loot layer: %6.2f us %5.2f allocs;  every "
+                        "layer: %6.2f us %5.2f allocs  (budget 0 allocs)\n",
+                        "", loot, masked.msPerFrame, masked.allocsPerFrame, all.msPerFrame,
+                        all.allocsPerFrame);
+                }
                 std::fflush(stdout);
             }
         }
