@@ -18,6 +18,8 @@ struct Options {
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
     bool uncapped = false;          // windowed: no vsync, no frame pacing (for measuring)
+    bool checkContent = false;      // load every content file, print the problems, exit
+    std::string input;              // a script of timed inputs and screenshots
 };
 
 // Parses and checks the command line. Returns the exit code when the program should stop here
