@@ -14,10 +14,10 @@
 #include "engine/data/Content.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
+#include "game/GameTypes.h"
 #include "game/buildings/SomeItem.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 
 namespace bench {
 
