@@ -176,6 +176,7 @@ private:
     std::vector<BallJoint*> _pendingJoints;
     std::vector<DistanceLimit*> _distanceLimits;  // registered
 
+    std::vector<Collider*> _scratchColliders;
     std::vector<PairEntry> _previous, _current;
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;
