@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,44 +9,38 @@
 #include <vector>
 
 #include "engine/core/Core.h"
-#include "engine/data/Content.h"
-#include "engine/data/SceneLoader.h"
+#include "engine/data/Fields.h"
 
 namespace game {
 
-// Gathers content by type under a content folder: data assets (files {"type", "fields"} of a
-// registered asset type) and the components inside prefab templates (files with exactly one root
-// object). Identifiers are content paths. Results are sets: each object at most once, no order.
-// Meant for tools and diagnostics; nothing in play calls it. Files that cannot be read are
-// passed over (and logged when LogEnabled).
+// Gathers project assets by type under a folder of the authoring tools' asset database. That
+// database is not part of the running game, so while the game runs the base search yields
+// nothing and so does every search built on it. Tools that want to search the content folder
+// use ContentSearch, which play never calls.
 class Assets {
 public:
-    // The content root itself.
-    static constexpr const char* DefaultPath = ".";
+    static constexpr const char* DefaultPath = "Assets";
     static constexpr bool LogEnabled = false;
 
     enum ObjFlags : int { SceneObjects = 1, DataAssets = 2 };
 
-    // Content paths of the data assets of `type` (or a type derived from it) under `path`,
-    // sorted. `typeid(engine::Asset)` matches every data asset.
+    // The folder to search.
+    static std::array<std::string, 1>& PathBuffer();
+
+    // The identifiers of the assets of `type` under `path`: none while the game runs.
     static std::vector<std::string> FindAssetsGuids(const std::string& path,
                                                     const std::type_info& type);
     template <class T>
     static std::vector<std::string> FindAssetsGuids(const std::string& path = DefaultPath) {
-        std::vector<std::string> guids;
-        for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
-            if (LoadAs<T>(file)) guids.push_back(file);
-        return guids;
+        return FindAssetsGuids(path, typeid(T));
     }
-    // Content paths of the prefab files under `path`, sorted.
-    static std::vector<std::string> FindTemplateGuids(const std::string& path = DefaultPath);
 
-    // Adds every data asset of type T under `path` to `output`.
+    // Adds every asset of type T under `path` to `output`.
     template <class T>
     static std::unordered_set<std::shared_ptr<T>>& Find(
         std::unordered_set<std::shared_ptr<T>>& output, const std::string& path = DefaultPath) {
-        for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
-            if (std::shared_ptr<T> asset = LoadAs<T>(file)) output.insert(asset);
+        for (const std::string& guid : FindAssetsGuids<T>(path))
+            if (std::shared_ptr<T> asset = Load<T>(guid)) output.insert(asset);
         return output;
     }
     template <class T>
@@ -54,45 +49,41 @@ public:
         Find(output, path);
         return output;
     }
-    // The first data asset of type T under `path` (by content path), or empty.
     template <class T>
     static std::shared_ptr<T> FindSingleObject(const std::string& path = DefaultPath) {
-        for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
-            if (std::shared_ptr<T> asset = LoadAs<T>(file)) return asset;
+        for (const std::string& guid : FindAssetsGuids<T>(path))
+            if (std::shared_ptr<T> asset = Load<T>(guid)) return asset;
         return nullptr;
     }
 
-    // Find spread over frames: a routine (start it on a component) that loads `yieldEvery`
-    // files per frame (at least one) and reports the share done after each file. `output`
-    // must outlive the routine.
+    // Find spread over frames (start it on a component); reports the share done after each
+    // asset, waits a frame every `yieldEvery` and once at the end.
     template <class T>
     static engine::Routine FindRoutine(std::unordered_set<std::shared_ptr<T>>& output,
                                        std::function<void(float)> onProgressUpdated,
                                        std::string path = DefaultPath, int yieldEvery = 1) {
-        const std::vector<std::string> files = FindAssetsGuids(path, typeid(engine::Asset));
-        const int every = yieldEvery < 1 ? 1 : yieldEvery;
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (std::shared_ptr<T> asset = LoadAs<T>(files[i])) output.insert(asset);
+        const std::vector<std::string> guids = FindAssetsGuids<T>(path);
+        const size_t every = yieldEvery < 1 ? 1 : static_cast<size_t>(yieldEvery);
+        for (size_t i = 0; i < guids.size(); ++i) {
+            if (std::shared_ptr<T> asset = Load<T>(guids[i])) output.insert(asset);
             if (onProgressUpdated)
-                onProgressUpdated(static_cast<float>(i + 1) / static_cast<float>(files.size()));
-            if ((i + 1) % static_cast<size_t>(every) == 0) co_await engine::NextFrame();
+                onProgressUpdated(static_cast<float>(i + 1) / static_cast<float>(guids.size()));
+            if ((i + 1) % every == 0) co_await engine::NextFrame();
         }
         co_await engine::NextFrame();
     }
 
-    // For each prefab template under `path`: every T on it and its descendants, inactive ones
-    // included. The templates are built once per world (engine::PrefabTemplate) and never run.
+    // Every T on the template scene objects under `path` and their descendants, inactive ones
+    // included.
     template <class T>
     static std::unordered_set<T*>& FindInSceneObjects(std::unordered_set<T*>& assetsFound,
                                                       const std::string& path = DefaultPath) {
-        engine::World* world = engine::World::CurrentOrNull();
-        if (!world) return assetsFound;
         std::vector<T*> found;
-        for (const std::string& file : FindTemplateGuids(path)) {
-            engine::SceneObject* root = TemplateOf(*world, file);
-            if (!root) continue;
-            root->GetComponentsInChildren(found, true);
-            assetsFound.insert(found.begin(), found.end());
+        for (const std::string& guid : FindAssetsGuids(path, typeid(engine::SceneObject))) {
+            if (engine::SceneObject* root = Template(guid)) {
+                root->GetComponentsInChildren(found, true);
+                assetsFound.insert(found.begin(), found.end());
+            }
         }
         return assetsFound;
     }
@@ -123,9 +114,8 @@ public:
         return found;
     }
 
-    // Everything under `path` that implements T: components of prefab templates (SceneObjects)
-    // and data assets (DataAssets). Data assets stay loaded in the asset library, so the
-    // pointers stay valid until it is cleared.
+    // Everything under `path` that implements T: components of template scene objects
+    // (SceneObjects) and data assets (DataAssets).
     template <class T>
     static std::unordered_set<T*> FindInterface(int flags, const std::string& path = DefaultPath) {
         std::unordered_set<T*> found;
@@ -138,12 +128,13 @@ public:
     }
 
 private:
+    // What an identifier names; nothing while the game runs, as no identifier exists.
     template <class T>
-    static std::shared_ptr<T> LoadAs(const std::string& file) {
-        return std::dynamic_pointer_cast<T>(LoadAsset(file));
+    static std::shared_ptr<T> Load(const std::string& guid) {
+        return std::dynamic_pointer_cast<T>(LoadAsset(guid));
     }
-    static std::shared_ptr<engine::Asset> LoadAsset(const std::string& file);
-    static engine::SceneObject* TemplateOf(engine::World& world, const std::string& file);
+    static std::shared_ptr<engine::Asset> LoadAsset(const std::string& guid);
+    static engine::SceneObject* Template(const std::string& guid);
 };
 
 }  // namespace game

@@ -42,10 +42,17 @@ public:
     engine::Object* StoredObject() const { return value.Get(); }
 
     void Fields(engine::FieldVisitor& f) {
-        engine::ObjPtr<engine::Component> component(dynamic_cast<engine::Component*>(value.Get()));
-        f.ComponentRef("value", component, typeid(T), &FindImplementation);
-        if (component || !dynamic_cast<engine::SceneObject*>(value.Get()))
-            value.Reset(component.Get());
+        // Read and remapped as the scene object it sits on, so content may name any object: one
+        // that carries nothing implementing T reads as a reference whose Value is empty.
+        engine::Object* stored = value.Get();
+        auto* component = dynamic_cast<engine::Component*>(stored);
+        engine::SceneObject* owner =
+            component ? &component->sceneObject() : dynamic_cast<engine::SceneObject*>(stored);
+        engine::ObjPtr<engine::SceneObject> object(owner);
+        f.ObjectRef("value", object);
+        if (engine::SceneObject* now = object.Get(); now != owner) {
+            value.Reset(now ? Resolve(*now, component) : nullptr);
+        }
         OnAfterDeserialize();
     }
 
@@ -58,6 +65,23 @@ public:
     void OnBeforeSerialize() {}
 
 private:
+    // What a reference to `object` stores: the component at the place `was` had on its own
+    // object (a clone's counterpart), else the first component implementing T, else the object.
+    static engine::Object* Resolve(engine::SceneObject& object, const engine::Component* was) {
+        if (was) {
+            const engine::SceneObject& source = was->sceneObject();
+            for (int i = 0; i < source.componentCount() && i < object.componentCount(); ++i) {
+                if (&source.GetComponentAt(i) != was) continue;
+                engine::Component& candidate = object.GetComponentAt(i);
+                if (&candidate.typeInfo() == &was->typeInfo() && dynamic_cast<T*>(&candidate))
+                    return &candidate;
+                break;
+            }
+        }
+        if (engine::Component* found = FindImplementation(object)) return found;
+        return &object;
+    }
+
     static engine::Component* FindImplementation(const engine::SceneObject& object) {
         for (int i = 0; i < object.componentCount(); ++i)
             if (dynamic_cast<T*>(&object.GetComponentAt(i))) return &object.GetComponentAt(i);

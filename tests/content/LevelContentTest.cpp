@@ -48,6 +48,7 @@
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
+#include "game/tutorial/NavigateArrow.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "tests/game/ContentWorld.h"
@@ -1040,6 +1041,160 @@ TEST_F(LevelContentTest, ABallHeldBehindAWallNeverStretchesTheChain) {
     const bool freed = ball->transform().position().z > wall.transform().position().z;
     EXPECT_TRUE(travelled < 12.0f || freed)
         << "the vehicle drove on " << travelled << " with the ball held";
+}
+
+// A long play as a player makes it: every island of every level cleared, loot swept up and sold,
+// and on through the next-level zone, scene 1 -> 2 -> 3 -> 1. Collected loot goes back to its
+// pool, so the world ends the cycle as big as it was after the first scene; and the arrow always
+// points where the player must go.
+TEST_F(LevelContentTest, ACycleOfTheThreeLevelsKeepsTheWorldItsSizeAndTheArrowOnTheWay) {
+    save.store().SetInt(game::StoreKeys::IsTutorialDone, 1);  // the tutorial drives no arrow
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    auto lootObjects = [&] { return static_cast<int>(All<game::SomeItem>().size()); };
+    // The building (a child of the island's "Buildings") a part belongs to.
+    auto buildingOf = [](const engine::Transform& part) {
+        const engine::Transform* t = &part;
+        while (t->parent() && t->parent()->sceneObject().name() != "Buildings")
+            t = t->parent();
+        return t;
+    };
+    // Breaks the awake parts (of one building, or all) and returns the loot they drop.
+    auto breakParts = [&](bool oneBuilding) {
+        int loot = 0;
+        const auto& params = game::DataStorage::Instance->BuildingParams;
+        const engine::Transform* first = nullptr;
+        for (game::BuildPart* part : All<game::BuildPart>()) {
+            if (!part->sceneObject().activeInHierarchy() || part->_isDestroyed) continue;
+            if (oneBuilding) {
+                if (!first) first = buildingOf(part->transform());
+                if (buildingOf(part->transform()) != first) continue;
+            }
+            loot += params[part->BuildPartLevel]->ItemsCount;
+            part->HP = 0.0f;
+        }
+        if (!oneBuilding) {
+            for (game::SuperBuilding* tower : All<game::SuperBuilding>()) {
+                if (!tower->sceneObject().activeInHierarchy() || tower->HP <= 0.0f) continue;
+                loot += tower->ItemCount;
+                tower->HP = 0.0f;
+            }
+        }
+        world.RunSeconds(5.0f);  // the rubble sinks away, the loot lies ready
+        return loot;
+    };
+    engine::SceneObject* vehicle = nullptr;
+    game::NavigateArrow* arrow = nullptr;
+    auto arrowAt = [&](const char* path) {
+        return arrow->sceneObject().activeSelf() &&
+               arrow->smth.Get() == &world.Find(path)->transform();
+    };
+    auto distanceTo = [&](const game::SomeItem& item) {
+        return glm::distance(item.transform().position(), vehicle->transform().position());
+    };
+    // Sweeps loot up, nearest first, coming at it from the south, until the cargo is full.
+    auto collect = [&] {
+        game::Demolisher& demolisher = *game::GameManager::Instance->Demolisher;
+        for (int trip = 0; trip < 12 && !demolisher.IsStackFull; ++trip) {
+            const game::SomeItem* nearest = nullptr;
+            for (const auto& item : game::GameManager::Instance->unreceiveItems) {
+                if (!item || !item->sceneObject().activeInHierarchy()) continue;
+                if (!nearest || distanceTo(*item) < distanceTo(*nearest)) nearest = item.Get();
+            }
+            if (!nearest) break;
+            const Vec3 at = nearest->transform().position();
+            DriveTo(*vehicle, at - Vec3(0, 0, 3.5f), 0.6f);
+            DriveTo(*vehicle, at, 0.6f);
+            world.RunFrames(20);
+        }
+        return demolisher.IsStackFull;
+    };
+    auto bridge = [&] { return world.Find("Base/Bridge")->transform().position(); };
+    auto intoTheBase = [&] {
+        DriveTo(*vehicle, bridge() + Vec3(0, 0, 2), 1.0f);
+        DriveTo(*vehicle, bridge() - Vec3(0, 0, 4), 0.6f);
+    };
+    auto deliver = [&] {
+        intoTheBase();
+        const Vec3 factory = world.Find("Base/Factory")->transform().position();
+        DriveTo(*vehicle, factory + Vec3(0, 0, 4.5f), 0.5f);
+        world.RunSeconds(2.0f);
+    };
+    // Onto the zone and the button: the next island slides in, or after the last island the
+    // next scene loads.
+    auto moveOn = [&](const char* nextScene) {
+        intoTheBase();
+        DriveTo(*vehicle, world.Find("Base/NextLevelZone")->transform().position(), 0.4f);
+        world.RunSeconds(1.0f);
+        Tap("UI/InGameMenu/NextLevelButton");
+        if (nextScene) {
+            ASSERT_TRUE(RunUntilActive(nextScene)) << scenes->lastError();
+            world.RunFrames(5);
+        } else {
+            world.RunSeconds(6.5f);
+        }
+    };
+    auto enterScene = [&] {
+        vehicle = world.Find("Demolisher");
+        ASSERT_NE(vehicle, nullptr);
+        arrow =
+            vehicle->transform().Find("Arrow")->sceneObject().GetComponent<game::NavigateArrow>();
+        ASSERT_NE(arrow, nullptr);
+    };
+    int mostLoot = 0;  // the most loot out at once: one island's
+
+    // Scene 1, island 1: the island first, then a full cargo: the factory first, then the zone.
+    enterScene();
+    mostLoot = std::max(mostLoot, breakParts(false));
+    EXPECT_TRUE(arrowAt("Base/Bridge")) << "the island is complete";
+    game::ComponentPool<game::SomeItem>& pool = *game::GameManager::Instance->ItemsPool;
+    const int freeBefore = pool.FreeCount();
+    ASSERT_TRUE(collect()) << "the cargo filled up";
+    EXPECT_GT(pool.FreeCount(), freeBefore) << "collected loot went back to its pool";
+    EXPECT_TRUE(arrowAt("Base/Bridge"));
+    intoTheBase();
+    EXPECT_TRUE(arrowAt("Base/Factory")) << "the cargo first";
+    deliver();
+    EXPECT_TRUE(arrowAt("Base/NextLevelZone")) << "then on to the zone";
+    moveOn(nullptr);
+
+    // Island 2: a cargo delivered first and the island completed later: the base sends the
+    // player to the zone, not to the factory again.
+    int loot = breakParts(true);
+    ASSERT_TRUE(collect());
+    deliver();
+    EXPECT_FALSE(arrow->sceneObject().activeSelf()) << "the factory trip is over";
+    loot += breakParts(false);
+    mostLoot = std::max(mostLoot, loot);
+    EXPECT_TRUE(arrowAt("Base/Bridge"));
+    intoTheBase();
+    EXPECT_TRUE(arrowAt("Base/NextLevelZone"));
+    moveOn(nullptr);
+
+    // Every other island: cleared, a cargo swept up and sold, on.
+    auto playIsland = [&](const char* nextScene) {
+        mostLoot = std::max(mostLoot, breakParts(false));
+        collect();
+        deliver();
+        moveOn(nextScene);
+    };
+    playIsland("Level2");
+    const int objectsAfterFirst = world.objectCount();
+    const int lootAfterFirst = lootObjects();
+    for (const char* next : {"Level3", "Level1"}) {
+        enterScene();
+        playIsland(nullptr);
+        playIsland(nullptr);
+        playIsland(next);
+    }
+    enterScene();
+
+    const int objects = world.objectCount();
+    EXPECT_LE(objects, objectsAfterFirst * 11 / 10)
+        << "after the first scene: " << objectsAfterFirst;
+    EXPECT_GE(objects, objectsAfterFirst * 9 / 10);
+    EXPECT_LE(lootObjects(), mostLoot + 1)  // and the template
+        << "loot is reused, not cloned again; after the first scene: " << lootAfterFirst;
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless

@@ -14,93 +14,56 @@
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/core/TuningAssets.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-struct AssetsTest : ::testing::Test, game::test::ContentWorld {
-    static constexpr const char* Root = "asset_management";
-};
-
-TEST_F(AssetsTest, DataAssetsAreFoundByTypeUnderAFolder) {
-    EXPECT_EQ(Assets::FindAssetsGuids(Root, typeid(BuildParams)),
-              (std::vector<std::string>{"asset_management/tuning/Roof.json",
-                                        "asset_management/tuning/Wall.json"}));
-    EXPECT_EQ(Assets::FindAssetsGuids<ItemConfigBase>(Root),
-              std::vector<std::string>{"asset_management/configs/Blob.json"});
-    EXPECT_EQ(Assets::FindAssetsGuids(Root, typeid(Asset)).size(), 3u)
-        << "cut, unknown and plain files are passed over";
-
-    std::unordered_set<std::shared_ptr<BuildParams>> params = Assets::Find<BuildParams>(Root);
-    ASSERT_EQ(params.size(), 2u);
-    EXPECT_TRUE(params.count(
-        AssetLibrary::Instance().Load<BuildParams>("asset_management/tuning/Wall.json")))
-        << "the library's shared asset";
-    Assets::Find(params, "asset_management/tuning");
-    EXPECT_EQ(params.size(), 2u) << "each asset once";
-
-    auto first = Assets::FindSingleObject<BuildParams>(Root);
-    ASSERT_NE(first, nullptr);
-    EXPECT_FLOAT_EQ(first->BuildPartHP, 30.0f) << "the first by content path";
-}
-
-TEST_F(AssetsTest, TemplateComponentsAndInterfacesAreFoundInactiveOnesIncluded) {
-    EXPECT_EQ(Assets::FindTemplateGuids(Root),
-              std::vector<std::string>{"asset_management/prefabs/Shelf.json"});
-    std::unordered_set<ItemStack*> stacks = Assets::FindInSceneObjects<ItemStack>(Root);
-    EXPECT_EQ(stacks.size(), 2u);
-    for (ItemStack* stack : stacks)
-        EXPECT_FALSE(stack->sceneObject().activeInHierarchy()) << "templates never run";
-
-    EXPECT_EQ(Assets::FindInterface<IItemReceiver>(Assets::SceneObjects | Assets::DataAssets, Root)
-                  .size(),
-              2u);
-    EXPECT_EQ(Assets::FindInterface<Asset>(Assets::DataAssets, Root).size(), 3u);
-    EXPECT_TRUE(Assets::FindInterface<Asset>(Assets::SceneObjects, Root).empty());
-
-    std::unordered_set<ItemConfigBase*> configs;
-    std::unordered_set<std::shared_ptr<Asset>> all;
-    Assets::FindObjects(configs, all, Root);
-    EXPECT_EQ(all.size(), 3u);
-    EXPECT_EQ(configs.size(), 1u);
-}
-
-TEST_F(AssetsTest, FoldersWithNothingOrNoFolderGiveEmptyResults) {
-    for (const char* path :
-         {"asset_management/empty", "asset_management/missing", "/etc", "..", ""}) {
+// The asset database belongs to the authoring tools: while the game runs every search comes
+// back empty, even over a content folder full of assets.
+TEST(AssetsTest, EverySearchYieldsNothingWhileTheGameRuns) {
+    World world;
+    SetContentRoot(RUBBLE_TEST_DATA_DIR);
+    RegisterEngineTypes();
+    RegisterGameTypes(ComponentRegistry::Instance());
+    EXPECT_STREQ(Assets::DefaultPath, "Assets");
+    for (const std::string path :
+         {std::string(Assets::DefaultPath), std::string("asset_management")}) {
         SCOPED_TRACE(path);
-        EXPECT_TRUE(
-            Assets::FindInterface<IItemReceiver>(Assets::SceneObjects | Assets::DataAssets, path)
-                .empty());
+        EXPECT_TRUE(Assets::FindAssetsGuids(path, typeid(BuildParams)).empty());
+        EXPECT_TRUE(Assets::FindAssetsGuids<ItemConfigBase>(path).empty());
+        EXPECT_TRUE(Assets::Find<BuildParams>(path).empty());
         EXPECT_EQ(Assets::FindSingleObject<BuildParams>(path), nullptr);
-        std::unordered_set<ItemConfigBase*> found{nullptr};
+        EXPECT_TRUE(Assets::FindInSceneObjects<ItemStack>(path).empty());
+        EXPECT_TRUE(
+            Assets::FindInterface<Asset>(Assets::SceneObjects | Assets::DataAssets, path).empty());
+
+        // The sets handed in come back as they were.
+        auto kept = std::make_shared<BuildParams>();
+        std::unordered_set<BuildParams*> found{kept.get()};
         std::unordered_set<std::shared_ptr<Asset>> base;
-        Assets::FindObjects(found, base, path);
-        EXPECT_EQ(found, std::unordered_set<ItemConfigBase*>{nullptr}) << "left as it was";
+        EXPECT_EQ(&Assets::FindObjects(found, base, path), &found);
+        EXPECT_EQ(found, std::unordered_set<BuildParams*>{kept.get()});
+        EXPECT_TRUE(base.empty());
     }
 }
 
-// Starts the spread-out search on a component and reports its progress.
-struct Finder : Component {
-    std::unordered_set<std::shared_ptr<Asset>> found;
-    std::vector<float> progress;
-    void Begin() {
-        StartRoutine(Assets::FindRoutine<Asset>(
-            found, [this](float p) { progress.push_back(p); }, "asset_management", 2));
-    }
-};
+// The spread-out search adds nothing and reports nothing.
+struct Searcher final : Component {};
 
-TEST_F(AssetsTest, TheRoutineLoadsAFewFilesPerFrame) {
-    auto& finder = world.CreateObject("Finder").AddComponent<Finder>();
-    finder.Begin();
-    EXPECT_EQ(finder.found.size(), 2u) << "two files before the first frame";
+TEST(AssetsTest, TheRoutineSearchEndsWithNothing) {
+    World world;
+    auto& searcher = world.CreateObject("Searcher").AddComponent<Searcher>();
+    world.RunFrames(1);
+    std::unordered_set<std::shared_ptr<BuildParams>> found;
+    int reports = 0;
+    EXPECT_NE(searcher.StartRoutine(Assets::FindRoutine<BuildParams>(
+                  found, [&](float) { ++reports; }, "asset_management")),
+              0u);
     world.RunFrames(3);
-    EXPECT_EQ(finder.found.size(), 3u);
-    ASSERT_EQ(finder.progress.size(), 3u);
-    EXPECT_FLOAT_EQ(finder.progress.back(), 1.0f);
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(reports, 0);
 }
 
 }  // namespace

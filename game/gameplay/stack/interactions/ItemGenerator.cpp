@@ -2,6 +2,7 @@
 
 #include "game/buildings/ItemPool.h"
 #include "game/gameplay/stack/item/ItemBase.h"
+#include "game/utils/Waiters.h"
 
 namespace game {
 
@@ -19,10 +20,8 @@ engine::Routine ItemGenerator::SpawnRoutine() {
         while (hasItem && currentItem)
             co_await engine::NextFrame();
         hasItem = false;
-        if (spawnInterval > 0.0f)
-            co_await engine::WaitSeconds(spawnInterval);
-        else
-            co_await engine::NextFrame();
+        // One cached wait per interval (none, so the next frame, for 0 or less).
+        co_await Waiters::Wait(spawnInterval, true);
 
         ItemPool* holder = ItemPool::Instance();
         ComponentPool<ItemBase>* pool = holder ? holder->ObjectPool() : nullptr;

@@ -16,6 +16,8 @@
 #include "game/gameplay/stack/interactions/ItemForwarders.h"
 #include "game/gameplay/stack/interactions/ItemGenerator.h"
 #include "game/gameplay/stack/interactions/Tray.h"
+#include "game/utils/Waiters.h"
+#include "tests/LogCapture.h"
 #include "tests/game/ContentWorld.h"
 #include "tests/game/gameplay/stack/ItemTestSupport.h"
 
@@ -352,6 +354,47 @@ TEST(InteractionsContent, ReferencesLoadFromAScene) {
     auto* free = FreeSources::Instance();
     ASSERT_NE(free, nullptr);
     EXPECT_EQ(free->Values(), (std::vector<IItemReceiver*>{b, a}));
+}
+
+// A reference may name any object: one that implements nothing of the type loads quietly with
+// an empty Value; a clone's reference into its own tree points at the clone's part.
+TEST(InteractionsContent, AReferenceToAnObjectWithoutTheInterfaceLoadsEmpty) {
+    World world;
+    SetContentRoot(RUBBLE_TEST_DATA_DIR);
+    RegisterEngineTypes();
+    RegisterGameTypes(ComponentRegistry::Instance());
+    LogCapture log;
+    ASSERT_NO_THROW(LoadSceneFile(world, "interactions/RefWithoutImplementation.json"));
+    world.RunFrames(1);
+    EXPECT_TRUE(log.Lines().empty());
+
+    auto* toPlain = world.Find("ToPlain")->GetComponent<ItemForwarderReceiver>();
+    EXPECT_FALSE(toPlain->CanReceive()) << "no target";
+    EXPECT_EQ(toPlain->CanReceiveAmount(nullptr), 0);
+
+    SceneObject* tree = world.Find("Tree");
+    auto* forwarder = world.Find("Tree/Forwarder")->GetComponent<ItemForwarderReceiver>();
+    EXPECT_EQ(forwarder->CanReceiveAmount(nullptr), 4);
+    SceneObject& copy = world.Instantiate(*tree);
+    world.RunFrames(1);
+    auto* copied =
+        copy.transform().Find("Forwarder")->sceneObject().GetComponent<ItemForwarderReceiver>();
+    auto* copiedStack = copy.transform().Find("Stack")->sceneObject().GetComponent<ItemStack>();
+    copiedStack->SetCapacity(1);
+    EXPECT_EQ(copied->CanReceiveAmount(nullptr), 1) << "the clone forwards to the cloned stack";
+    EXPECT_EQ(forwarder->CanReceiveAmount(nullptr), 4);
+}
+
+// The spawn interval is waited through one cached wait, however many items are made.
+TEST_F(GeneratorFixture, WaitsItsIntervalThroughOneCachedWait) {
+    ItemBase* item = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        UntilReady();
+        ASSERT_TRUE(generator->TryPopItem(item));
+    }
+    EXPECT_EQ(Waiters::ScaledCount(), 1u);
+    ASSERT_TRUE(Waiters::Wait(0.1f, true));
+    EXPECT_EQ(Waiters::ScaledCount(), 1u) << "the generator's own wait";
 }
 
 }  // namespace
