@@ -72,6 +72,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
     app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    app.add_flag("--no-audio", out.noAudio, "Play silent, without opening an audio device");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

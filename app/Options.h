@@ -17,6 +17,7 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
+    bool noAudio = false;           // no audio device, even with a window: silent
 };
 
 // Parses and checks the command line. Returns the exit code when the program should stop here

@@ -19,6 +19,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/services/Audio.h"
 #include "game/core/GameTypes.h"
 
 namespace rubble {
@@ -108,6 +109,11 @@ int RunGame(const Options& o) {
         renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
                                                           *window);
     }
+    // Only a window is heard. Without an audio device the game plays silent: not an error.
+    struct AudioOutput {
+        ~AudioOutput() { engine::Audio::CloseDevice(); }
+    } audioOutput;
+    if (window && !o.noAudio) engine::Audio::OpenDevice();
 
     if (o.autoplay) {
         if (Hooks().startAutoplay)

@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/analytics/AnalyticsTypes.h"
+#include "game/audio/GameAudio.h"
 #include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
@@ -65,6 +66,7 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     RegisterInteractionTypes(registry);
     RegisterUtilityTypes(registry);
     RegisterTutorialTypes(registry);
+    RegisterAudioTypes(registry);
 }
 
 }  // namespace game
