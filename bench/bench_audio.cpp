@@ -38,8 +38,7 @@ void BM_MixerRenderBlock(benchmark::State& state) {
     const game::GameSounds sounds = game::GameSounds::LoadInto(mixer);
     mixer.Play(sounds.music, {.loop = true});
     const VoiceId hum = mixer.Play(sounds.engineHum, {.loop = true});
-    const SoundId effects[] = {sounds.ballHit, sounds.partBreak, sounds.itemLand,
-                               sounds.itemPaid};
+    const SoundId effects[] = {sounds.ballHit, sounds.partBreak, sounds.itemLand, sounds.itemPaid};
     std::vector<float> out(2 * BlockFrames);
     long allocations = 0, blocks = 0;
     for (auto _ : state) {
@@ -73,8 +72,8 @@ void BM_LevelFrame(benchmark::State& state) {
     {
         World world;
         InstallEngineSystems(world);
-        auto& scenes = world.AddSystem<SceneManager>(SceneManager::SystemOrder, world,
-                                                     BuildList::Load());
+        auto& scenes =
+            world.AddSystem<SceneManager>(SceneManager::SystemOrder, world, BuildList::Load());
         scenes.LoadSceneNow(1);
         world.RunFrames(10);
         std::vector<game::GameAudio*> audio;
@@ -87,8 +86,7 @@ void BM_LevelFrame(benchmark::State& state) {
         Input& input = Input::Of(world);
         input.PushPointer({PointerEvent::Type::Down, 1, centre});
         world.RunFrames(10);
-        const Rigidbody* body =
-            game::GameManager::Instance->Demolisher->GetComponent<Rigidbody>();
+        const Rigidbody* body = game::GameManager::Instance->Demolisher->GetComponent<Rigidbody>();
         float topSpeed = 0.0f;
         long allocations = 0, frames = 0;
         for (auto _ : state) {

@@ -21,8 +21,7 @@ AudioMixer::AudioMixer(int sampleRate)
     : _sampleRate(std::max(sampleRate, 1)),
       _rampStep(1.0f / std::max(1.0f, RampSeconds * static_cast<float>(_sampleRate))) {}
 
-SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples,
-                             SoundSettings settings) {
+SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples, SoundSettings settings) {
     const int index = _soundCount.load(std::memory_order_relaxed);
     if (index >= MaxSounds) return {};
     Sound& sound = _sounds[static_cast<size_t>(index)];
@@ -137,8 +136,7 @@ void AudioMixer::Apply(const Command& c) {
             break;
         case Command::Kind::Set:
             if (Voice* v = FindVoice(c.voice); v && !v->stopping) {
-                v->targetGain =
-                    c.volume * _sounds[static_cast<size_t>(v->sound)].settings.volume;
+                v->targetGain = c.volume * _sounds[static_cast<size_t>(v->sound)].settings.volume;
                 v->targetPitch = c.pitch;
             }
             break;

@@ -2,6 +2,7 @@
 // from SDL's audio thread.
 #include <SDL2/SDL.h>
 
+#include "engine/core/ProcessState.h"
 #include "engine/services/Audio.h"
 
 namespace engine::Audio {
@@ -22,8 +23,14 @@ void Callback(void* mixer, Uint8* stream, int bytes) {
 }  // namespace
 
 AudioMixer& Mixer() {
-    static AudioMixer mixer;
-    return mixer;
+    // The mixer cannot be assigned afresh (its queue is shared with the device's thread), so a
+    // process reset closes the device and clears it instead.
+    static AudioMixer* const mixer = [] {
+        static AudioMixer instance;
+        ProcessState::AddReset([] { Reset(); });
+        return &instance;
+    }();
+    return *mixer;
 }
 
 bool OpenDevice(std::string* why) {

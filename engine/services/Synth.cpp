@@ -89,8 +89,7 @@ void RenderLayer(const Layer& layer, std::vector<float>& out, int rate, bool loo
 }
 }  // namespace
 
-std::vector<float> Render(std::span<const Layer> layers, float seconds, int sampleRate,
-                          bool loop) {
+std::vector<float> Render(std::span<const Layer> layers, float seconds, int sampleRate, bool loop) {
     const int rate = std::max(sampleRate, 1);
     std::vector<float> out(static_cast<size_t>(std::lround(std::max(seconds, 0.0f) * rate)));
     for (const Layer& layer : layers)

@@ -34,8 +34,8 @@ engine::AudioMixer& Mixer() {
 }  // namespace
 
 void RegisterAudioTypes(engine::ComponentRegistry& registry) {
-    registry.Register<GameAudio>("GameAudio").Operation("CargoItemLanded",
-                                                        &GameAudio::CargoItemLanded);
+    registry.Register<GameAudio>("GameAudio")
+        .Operation("CargoItemLanded", &GameAudio::CargoItemLanded);
 }
 
 void GameAudio::Start() {
@@ -46,9 +46,9 @@ void GameAudio::Start() {
     ListenToScene();
 
     if (_vehicle) {
-        _hum = Mixer().Play(_sounds.engineHum,
-                            {.volume = HumIdleVolume * _humVolume, .pitch = HumIdlePitch,
-                             .loop = true});
+        _hum = Mixer().Play(
+            _sounds.engineHum,
+            {.volume = HumIdleVolume * _humVolume, .pitch = HumIdlePitch, .loop = true});
         _humSentVolume = HumIdleVolume * _humVolume;
         _humSentPitch = HumIdlePitch;
     }
@@ -169,7 +169,8 @@ void GameAudio::CargoItemLanded() {
                 count += s->Count();
                 capacity += s->Capacity();
             }
-        if (capacity > 0) fill = std::clamp(static_cast<float>(count) / static_cast<float>(capacity), 0.0f, 1.0f);
+        if (capacity > 0)
+            fill = std::clamp(static_cast<float>(count) / static_cast<float>(capacity), 0.0f, 1.0f);
     }
     Effect(_sounds.itemLand, 1.0f, 0.9f + 0.7f * fill);
 }

@@ -7,48 +7,30 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
-#include "engine/data/SceneManager.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/services/Analytics.h"
 #include "engine/services/Audio.h"
 #include "engine/view/UI.h"
 #include "game/audio/GameAudio.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/ItemPool.h"
 #include "game/buildings/SuperBuilding.h"
-#include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/demolisher/Ball.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/ui/UpgradeMenu.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 namespace {
 
 class GameAudioTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::Audio::Reset();
-        engine::RegisterEngineTypes();
-        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
-        engine::Analytics::UseRecorder();
-        engine::SetContentRoot(RUBBLE_CONTENT_DIR);
-        engine::InstallEngineSystems(world);
-        auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder,
-                                                             world, engine::BuildList::Load());
-        scenes.LoadSceneNow(1);
-        world.RunFrames(3);
+        content.UseScenes().LoadSceneNow(1);
+        content.RunFrames(3);
         std::vector<game::GameAudio*> audio;
         world.FindObjectsOfType(audio);
         ASSERT_EQ(audio.size(), 1u) << "the level scene places the audio component";
         sounds = audio[0]->sounds();
     }
-    void TearDown() override { engine::Audio::Reset(); }
 
     engine::Button* ButtonNamed(const std::string& name) {
         std::vector<engine::Button*> buttons;
@@ -70,8 +52,8 @@ protected:
         return loudest;
     }
 
-    game::test::TempSave save;
-    engine::World world;
+    game::test::ContentWorld content{RUBBLE_CONTENT_DIR};
+    engine::World& world = content.world;
     game::GameSounds sounds;
 };
 
@@ -87,7 +69,7 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
     ASSERT_TRUE(wall && !towers.empty());
     wall->GetComponent<game::BuildPart>()->HP = 0.0f;
     towers[0]->HP = 0.0f;
-    world.RunFrames(30);
+    content.RunFrames(30);
     EXPECT_EQ(Plays(sounds.partBreak), 1);
     EXPECT_EQ(Plays(sounds.buildingCollapse), 1);
 
@@ -101,7 +83,7 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
     const int cash = game::GameManager::Instance->CashAmount();
     factory->AddItem(item, false);
     EXPECT_EQ(Plays(sounds.itemPaid), 0) << "not before it arrives";
-    world.RunSeconds(3.0f);
+    content.RunFrames(180);
     ASSERT_GT(game::GameManager::Instance->CashAmount(), cash) << "the item was paid";
     EXPECT_EQ(Plays(sounds.itemPaid), 1);
 
@@ -118,7 +100,7 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
     engine::SceneObject* target = world.Find("Island1/Buildings/HouseBlue2/WallFront/Part");
     ASSERT_NE(target, nullptr);
     ball->transform().SetPosition(target->transform().position());
-    world.RunFrames(10);
+    content.RunFrames(10);
     ASSERT_GE(strikes, 1) << "the ball struck the wall";
     EXPECT_EQ(Plays(sounds.ballHit), strikes);
 
@@ -154,19 +136,20 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_GT(RenderLoudest(4800), 0.0f) << "the hum and the tune";
 
     off->Press();
-    world.RunFrames(1);
+    content.RunFrames(1);
     EXPECT_FALSE(game::GameManager::Instance->IsAudioActive);
     EXPECT_TRUE(mixer().muted());
     EXPECT_EQ(Plays(sounds.buttonTap), 1) << "the tap itself";
-    world.Find("Island1/Buildings/HouseCream1/WallFront/Part")->GetComponent<game::BuildPart>()->HP =
-        0.0f;
-    world.RunFrames(2);
+    world.Find("Island1/Buildings/HouseCream1/WallFront/Part")
+        ->GetComponent<game::BuildPart>()
+        ->HP = 0.0f;
+    content.RunFrames(2);
     ASSERT_EQ(Plays(sounds.partBreak), 1);
     RenderLoudest(480);  // the fade
     EXPECT_EQ(RenderLoudest(4800), 0.0f) << "muted: a crash, the hum and the tune unheard";
 
     on->Press();
-    world.RunFrames(1);
+    content.RunFrames(1);
     EXPECT_TRUE(game::GameManager::Instance->IsAudioActive);
     EXPECT_FALSE(mixer().muted());
     EXPECT_GT(RenderLoudest(4800), 0.0f);

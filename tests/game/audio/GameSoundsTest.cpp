@@ -15,9 +15,9 @@ TEST(GameSoundsTest, EverySoundIsSynthesisedOnceAndTheLoopsJoinCleanly) {
     engine::AudioMixer mixer;
     const game::GameSounds sounds = game::GameSounds::LoadInto(mixer);
     const engine::SoundId all[] = {
-        sounds.ballHit,        sounds.partBreak,   sounds.buildingCollapse, sounds.itemLand,
-        sounds.itemPaid,       sounds.purchase,    sounds.purchaseRefused,  sounds.islandComplete,
-        sounds.islandSlide,    sounds.buttonTap,   sounds.engineHum,        sounds.music};
+        sounds.ballHit,     sounds.partBreak, sounds.buildingCollapse, sounds.itemLand,
+        sounds.itemPaid,    sounds.purchase,  sounds.purchaseRefused,  sounds.islandComplete,
+        sounds.islandSlide, sounds.buttonTap, sounds.engineHum,        sounds.music};
     for (engine::SoundId id : all) {
         ASSERT_TRUE(id.valid());
         EXPECT_GT(mixer.Duration(id), 0.0f);
@@ -32,9 +32,9 @@ TEST(GameSoundsTest, EverySoundIsSynthesisedOnceAndTheLoopsJoinCleanly) {
         const game::GameSounds own = game::GameSounds::LoadInto(solo);
         const auto index = static_cast<size_t>(&id - all);
         const engine::SoundId ownIds[] = {
-            own.ballHit,  own.partBreak,   own.buildingCollapse, own.itemLand,
-            own.itemPaid, own.purchase,    own.purchaseRefused,  own.islandComplete,
-            own.islandSlide, own.buttonTap, own.engineHum,       own.music};
+            own.ballHit,     own.partBreak, own.buildingCollapse, own.itemLand,
+            own.itemPaid,    own.purchase,  own.purchaseRefused,  own.islandComplete,
+            own.islandSlide, own.buttonTap, own.engineHum,        own.music};
         const engine::SoundId sound = ownIds[index];
         const int frames = static_cast<int>(solo.Duration(sound) * solo.sampleRate());
         const bool loop = sound == own.engineHum || sound == own.music;
