@@ -119,7 +119,7 @@ void GameAudio::Update() {
 
 void GameAudio::FollowToggle() {
     const GameManager* gm = GameManager::Instance.Get();
-    const bool muted = _paused || (gm && !gm->IsAudioActive);
+    const bool muted = gm && !gm->IsAudioActive;
     if (muted != Mixer().muted()) Mixer().SetMuted(muted);
 }
 

@@ -40,7 +40,6 @@ protected:
     void Start() override;
     void Update() override;
     void OnDestroy() override;
-    void OnApplicationPause(bool paused) override { _paused = paused; }
 
 private:
     void ListenToScene();
@@ -67,7 +66,6 @@ private:
     engine::VoiceId _music;
     float _humSentVolume = -1.0f;
     float _humSentPitch = -1.0f;
-    bool _paused = false;
     engine::ObjPtr<game::Demolisher> _vehicle;
     engine::ObjPtr<engine::Rigidbody> _vehicleBody;
     engine::ObjPtr<StackController> _cargo;
