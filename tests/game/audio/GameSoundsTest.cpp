@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/services/Audio.h"
@@ -27,17 +28,13 @@ TEST(GameSoundsTest, EverySoundIsSynthesisedOnceAndTheLoopsJoinCleanly) {
     EXPECT_EQ(mixer.soundCount(), 12) << "a second scene finds them registered";
 
     // Each on its own: audible, and never past full scale.
-    for (engine::SoundId id : all) {
+    for (size_t index = 0; index < std::size(all); ++index) {
         engine::AudioMixer solo;
-        const game::GameSounds own = game::GameSounds::LoadInto(solo);
-        const auto index = static_cast<size_t>(&id - all);
-        const engine::SoundId ownIds[] = {
-            own.ballHit,     own.partBreak, own.buildingCollapse, own.itemLand,
-            own.itemPaid,    own.purchase,  own.purchaseRefused,  own.islandComplete,
-            own.islandSlide, own.buttonTap, own.engineHum,        own.music};
-        const engine::SoundId sound = ownIds[index];
+        game::GameSounds::LoadInto(solo);
+        const engine::SoundId sound = all[index];  // registered in the same order
+        ASSERT_EQ(solo.Duration(sound), mixer.Duration(sound));
         const int frames = static_cast<int>(solo.Duration(sound) * solo.sampleRate());
-        const bool loop = sound == own.engineHum || sound == own.music;
+        const bool loop = sound == sounds.engineHum || sound == sounds.music;
         solo.Play(sound, {.loop = loop});
         std::vector<float> out(2 * static_cast<size_t>(frames) + 2);
         solo.Render(out.data(), frames + 1);
