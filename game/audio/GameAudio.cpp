@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/data/ComponentRegistry.h"
 #include "engine/view/UI.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SuperBuilding.h"
@@ -32,11 +31,6 @@ engine::AudioMixer& Mixer() {
     return engine::Audio::Mixer();
 }
 }  // namespace
-
-void RegisterAudioTypes(engine::ComponentRegistry& registry) {
-    registry.Register<GameAudio>("GameAudio")
-        .Operation("CargoItemLanded", &GameAudio::CargoItemLanded);
-}
 
 void GameAudio::Start() {
     _sounds = GameSounds::LoadInto(Mixer());

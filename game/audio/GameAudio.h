@@ -5,10 +5,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/audio/GameSounds.h"
 
-namespace engine {
-class ComponentRegistry;
-}
-
 namespace game {
 
 class Demolisher;
@@ -70,8 +66,5 @@ private:
     engine::ObjPtr<engine::Rigidbody> _vehicleBody;
     engine::ObjPtr<StackController> _cargo;
 };
-
-// Registers the audio component.
-void RegisterAudioTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

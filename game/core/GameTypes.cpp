@@ -2,7 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/analytics/AnalyticsTypes.h"
-#include "game/audio/GameAudio.h"
+#include "game/audio/AudioTypes.h"
 #include "game/buildings/Obstacle.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
