@@ -26,6 +26,8 @@ constexpr float HumIdlePitch = 0.8f;
 constexpr float HumPitchRange = 0.7f;
 // Changes smaller than this are not worth a message to the mixer.
 constexpr float HumStep = 0.005f;
+// Payments closer together than this (seconds) make a run.
+constexpr float PaidStreakGap = 0.5f;
 
 engine::AudioMixer& Mixer() {
     return engine::Audio::Mixer();
@@ -170,7 +172,11 @@ void GameAudio::CargoItemLanded() {
 }
 
 void GameAudio::ItemPaid(int) {
-    Effect(_sounds.itemPaid);
+    // A run of payments climbs in pitch, so unloading a full cargo sounds like a jackpot.
+    const float now = engine::Time::unscaledTime();
+    _paidStreak = now - _lastPaid < PaidStreakGap ? std::min(_paidStreak + 1, 12) : 0;
+    _lastPaid = now;
+    Effect(_sounds.itemPaid, 1.0f, 1.0f + 0.03f * static_cast<float>(_paidStreak));
 }
 
 void GameAudio::Upgraded(int) {

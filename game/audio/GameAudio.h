@@ -62,6 +62,8 @@ private:
     engine::VoiceId _music;
     float _humSentVolume = -1.0f;
     float _humSentPitch = -1.0f;
+    float _lastPaid = -1.0f;  // real time of the last payment
+    int _paidStreak = 0;
     engine::ObjPtr<game::Demolisher> _vehicle;
     engine::ObjPtr<engine::Rigidbody> _vehicleBody;
     engine::ObjPtr<StackController> _cargo;
