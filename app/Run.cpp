@@ -8,7 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include <unistd.h>
+
+#include "app/ContentCheck.h"
 #include "app/Hooks.h"
+#include "app/InputScript.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
@@ -64,6 +68,25 @@ int RunGame(const Options& o) {
         return 1;
     }
     engine::SetContentRoot(o.content);
+    if (o.checkContent) {
+        engine::RegisterEngineTypes();
+        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+        if (Hooks().registerTypes) Hooks().registerTypes();
+        // The scenes run against a scratch save, never the player's.
+        const fs::path scratch =
+            fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
+        engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+        const int problems = CheckContent(stderr);
+        engine::SetSaveStore(nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(scratch.string() + suffix, ec);
+        if (problems == 0)
+            std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
+        else
+            std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(),
+                         problems, problems == 1 ? "" : "s");
+        return problems == 0 ? 0 : 1;
+    }
     engine::BuildList buildList;
     try {
         buildList = engine::BuildList::Load();
@@ -113,6 +136,25 @@ int RunGame(const Options& o) {
     } audioOutput;
     if (window && !o.noAudio) engine::Audio::OpenDevice();
 
+    InputScript script;
+    if (!o.input.empty()) {
+        std::string problem;
+        if (!script.Load(o.input, &problem)) {
+            std::fprintf(stderr, "rubble: --input: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    int code = 0;
+    auto shot = [&](const std::string& file) {
+        if (!renderer) return false;
+        renderer->Redraw();
+        std::string error;
+        if (window->SaveScreenshot(file, &error)) return true;
+        std::fprintf(stderr, "rubble: screenshot %s: %s\n", file.c_str(), error.c_str());
+        code = 1;
+        return false;
+    };
+
     if (o.autoplay) {
         if (Hooks().startAutoplay)
             Hooks().startAutoplay(world);
@@ -133,8 +175,14 @@ int RunGame(const Options& o) {
                 break;
             }
         }
+        if (!o.input.empty()) {
+            script.Play(world, shot);
+            if (script.quitRequested()) break;
+        }
         float dt = HeadlessFrameTime;
-        if (window) {
+        // A scripted play steps a fixed frame time with a window too, so it plays the same on
+        // any machine.
+        if (window && o.input.empty()) {
             const auto now = Clock::now();
             if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -164,15 +212,7 @@ int RunGame(const Options& o) {
     // The game saves on the quit call, whatever ended the run.
     world.SendApplicationQuit();
 
-    int code = 0;
-    if (!o.screenshot.empty() && renderer) {
-        renderer->Redraw();
-        std::string error;
-        if (!window->SaveScreenshot(o.screenshot, &error)) {
-            std::fprintf(stderr, "rubble: screenshot: %s\n", error.c_str());
-            code = 1;
-        }
-    }
+    if (!o.screenshot.empty()) shot(o.screenshot);
     if (o.report) PrintReport(o, world, seed, result);
     return code;
 }
