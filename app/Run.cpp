@@ -22,7 +22,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/services/Audio.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace rubble {
 namespace {

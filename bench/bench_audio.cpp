@@ -20,10 +20,10 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Audio.h"
 #include "engine/view/Input.h"
+#include "game/GameTypes.h"
 #include "game/audio/GameAudio.h"
 #include "game/audio/GameSounds.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/demolisher/Demolisher.h"
 
 using namespace engine;

@@ -1,17 +1,18 @@
-#include "game/demolisher/VehicleTypes.h"
-
 #include "engine/data/ComponentRegistry.h"
-#include "game/buildings/BuildPart.h"
-#include "game/buildings/SuperBuilding.h"
+#include "game/GameTypes.h"
 #include "game/demolisher/Ball.h"
+#include "game/demolisher/Demolisher.h"
 #include "game/demolisher/LineRendererController.h"
 #include "game/demolisher/MagneticField.h"
 #include "game/demolisher/Movement.h"
+#include "game/demolisher/StackController.h"
 #include "game/demolisher/WheelRotating.h"
 
 namespace game {
 
-void RegisterVehicleTypes(engine::ComponentRegistry& registry) {
+void RegisterDemolisherTypes(engine::ComponentRegistry& registry) {
+    registry.Register<Demolisher>("Demolisher");
+    registry.Register<StackController>("StackController");
     registry.Register<Movement>("Movement")
         .Operation("StopMovement", &Movement::StopMovement)
         .Operation("StartMovement", &Movement::StartMovement);
@@ -19,9 +20,6 @@ void RegisterVehicleTypes(engine::ComponentRegistry& registry) {
     registry.Register<Ball>("Ball");
     registry.Register<LineRendererController>("LineRendererController");
     registry.Register<MagneticField>("MagneticField");
-    registry.Register<BuildPart>("BuildPart");
-    registry.Register<SuperBuilding>("SuperBuilding")
-        .Operation("ShakeBuild", &SuperBuilding::ShakeBuild);
 }
 
 }  // namespace game

@@ -1,19 +1,18 @@
-#include "game/gameplay/stack/ItemTypes.h"
-
 #include "engine/data/ComponentRegistry.h"
-#include "game/buildings/ItemPool.h"
-#include "game/buildings/SomeItem.h"
-#include "game/configs/items/ItemConfigBase.h"
+#include "game/GameTypes.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/gameplay/stack/interactions/FreeSources.h"
+#include "game/gameplay/stack/interactions/ItemDestructor.h"
+#include "game/gameplay/stack/interactions/ItemForwarders.h"
+#include "game/gameplay/stack/interactions/ItemGenerator.h"
+#include "game/gameplay/stack/interactions/Tray.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/gameplay/stack/item/utils/ItemAnim.h"
 #include "game/gameplay/stack/item/utils/ItemMover.h"
 
 namespace game {
 
-void RegisterItemTypes(engine::ComponentRegistry& registry) {
-    registry.RegisterAsset<ItemConfigBase>("ItemConfigBase");
-
+void RegisterStackTypes(engine::ComponentRegistry& registry) {
     registry.Register<ItemMoverLocal>("ItemMoverLocal");
     registry.Register<ItemMoverWorld>("ItemMoverWorld");
     registry.Register<ItemMoveStraight>("ItemMoveStraight");
@@ -24,10 +23,13 @@ void RegisterItemTypes(engine::ComponentRegistry& registry) {
     registry.Register<ItemBase>("ItemBase");
     registry.Register<ItemStack>("ItemStack").Operation("Clear", &ItemStack::Clear);
 
-    registry.Register<SomeItem>("SomeItem")
-        .Operation("AddExplosionForce", &SomeItem::AddExplosionForce)
-        .Operation("Reset", &SomeItem::Reset);
-    registry.Register<ItemPool>("ItemPool");
+    registry.Register<ItemDestructor>("ItemDestructor");
+    registry.Register<ItemForwarderReceiver>("ItemForwarderReceiver");
+    registry.Register<ItemForwarderReceivers>("ItemForwarderReceivers");
+    registry.Register<ItemForwarderItemStack>("ItemForwarderItemStack");
+    registry.Register<ItemGenerator>("ItemGenerator");
+    registry.Register<FreeSources>("FreeSources");
+    registry.Register<Tray>("Tray");
 }
 
 }  // namespace game

@@ -1,11 +1,13 @@
-#include "game/level_management/LevelTypes.h"
-
+#include "engine/data/ComponentRegistry.h"
+#include "game/GameTypes.h"
+#include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
 #include "game/level_management/LoadingScreen.h"
 
 namespace game {
 
-void RegisterLevelTypes(engine::ComponentRegistry& registry) {
+void RegisterLevelManagementTypes(engine::ComponentRegistry& registry) {
+    registry.Register<Island>("Island");
     registry.Register<LevelManager>("LevelManager")
         .Operation("LevelComplete", &LevelManager::LevelComplete)
         .Operation("LoadLevel", &LevelManager::LoadLevel)
