@@ -174,7 +174,7 @@ Recipe ButtonTap() {
 // A second of a small diesel, whole-hertz tones only so that it loops without a seam; the
 // game plays it faster and louder with the vehicle's speed.
 Recipe EngineHum() {
-    return {"EngineHum", 1.0f, true, 0.8f, {0.25f, 1}, {
+    return {"EngineHum", 1.0f, true, 0.8f, {0.12f, 1}, {
         {.wave = Wave::Saw, .duration = 1.0f, .startHz = 50, .endHz = 50, .volume = 0.6f,
          .attack = 0, .decayPower = 0, .lowpassStartHz = 400},
         {.wave = Wave::Sine, .duration = 1.0f, .startHz = 100, .endHz = 100, .volume = 0.35f,
