@@ -22,6 +22,9 @@ struct Options {
     bool noAudio = false;           // no audio device, even with a window: silent
 };
 
+// The longest --seconds run: about 31 years of game time.
+inline constexpr double MaxSeconds = 1e9;
+
 // Parses and checks the command line. Returns the exit code when the program should stop here
 // (--help: 0; a bad option: 2, with the reason on stderr), nothing when it should run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);
