@@ -21,6 +21,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class BallJoint;
+class DistanceLimit;
 class LayerCollisionMatrix;
 namespace detail {
 struct PhysicsObjectInfo;
@@ -85,6 +86,10 @@ public:
     // The shared overlap buffer; the first n entries hold the last query's results.
     const std::array<Collider*, OverlapBufferSize>& overlapBuffer() const { return _overlap; }
 
+    // Grows whenever a static collider appears, goes or moves: what rests on statics (a cached
+    // shadow) is still right while it stays the same.
+    uint64_t staticVersion() const { return _staticVersion; }
+
     int bulletObjectCount() const;
     int bulletConstraintCount() const;
 
@@ -92,6 +97,7 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend class BallJoint;
+    friend class DistanceLimit;
     struct Impl;
     struct PairEntry {
         uint64_t key = 0;
@@ -122,6 +128,8 @@ private:
     void RegisterBody(Rigidbody& rb);
     void UnregisterBody(Rigidbody& rb);
     void RefreshBody(Rigidbody& rb);  // kinematic flag, mass, gravity: re-added to Bullet
+    void RegisterDistanceLimit(DistanceLimit& l);
+    void UnregisterDistanceLimit(DistanceLimit& l);
     void RegisterJoint(BallJoint& j);
     void UnregisterJoint(BallJoint& j);
     void RefreshJoint(BallJoint& j);
@@ -164,12 +172,14 @@ private:
     bool _refilterAll = false;
     float _dampingDt = 0.02f;
     uint32_t _nextSerial = 0;
+    uint64_t _staticVersion = 0;
 
     std::vector<Collider*> _colliders;  // registered
     std::vector<Collider*> _pending;
     std::vector<Rigidbody*> _bodies;  // registered
     std::vector<BallJoint*> _joints;  // registered
     std::vector<BallJoint*> _pendingJoints;
+    std::vector<DistanceLimit*> _distanceLimits;  // registered
 
     std::vector<Collider*> _scratchColliders;
     std::vector<PairEntry> _previous, _current;
