@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,8 +59,9 @@ std::string MarkOverflowingNumbers(std::string text) {
         }
         if (c != '-' && !(c >= '0' && c <= '9')) continue;
         size_t end = i + 1;
-        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
-                                     std::strchr("+-.eE", text[end])))
+        while (end < text.size() && text[end] != '\0' &&
+               (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                std::strchr("+-.eE", text[end])))
             ++end;
         const std::string token = text.substr(i, end - i);
         const double value = std::strtod(token.c_str(), nullptr);
@@ -130,6 +132,7 @@ std::string ReadEuler(const Json& v, Quat& out) {
 
 std::string ReadScale(const Json& v, Vec3& out) {
     if (v.is_number()) {
+        if (!FitsFloat(v)) return "number " + v.dump() + " is out of range";
         out = Vec3(v.get<float>());
         return "";
     }
@@ -346,10 +349,17 @@ public:
             case Kind::Bool:
                 b.boolArg = arg->get<bool>();
                 break;
-            case Kind::Int:
-                b.intArg = arg->get<int>();
+            case Kind::Int: {
+                const long long value = arg->is_number_unsigned() && arg->get<uint64_t>() > INT_MAX
+                                            ? static_cast<long long>(INT_MAX) + 1
+                                            : arg->get<long long>();
+                if (value < INT_MIN || value > INT_MAX)
+                    Fail(name, "argument " + arg->dump() + " is out of range");
+                b.intArg = static_cast<int>(value);
                 break;
+            }
             case Kind::Float:
+                if (!FitsFloat(*arg)) Fail(name, "argument " + arg->dump() + " is out of range");
                 b.floatArg = arg->get<float>();
                 break;
             case Kind::String:

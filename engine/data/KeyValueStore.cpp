@@ -58,8 +58,8 @@ struct Check {
 };
 
 Check Failure(sqlite3* db) {
-    const int code = sqlite3_errcode(db) & 0xff;
-    const bool damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    const int code = sqlite3_extended_errcode(db);
+    const bool damaged = (code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT;
     return {damaged ? Check::NotOurs : Check::Unreadable, sqlite3_errmsg(db), 0, code};
 }
 
@@ -251,6 +251,20 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
             valuesShown = true;
             break;
         }
+        if (check.kind == Check::Unreadable && check.code == SQLITE_READONLY_ROLLBACK) {
+            // A journal of a transaction cut short (a kill while the save was being made): only
+            // a writing connection rolls it back, to the last committed state. Then look again.
+            sqlite3_close(reader);
+            reader = nullptr;
+            sqlite3* recover = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &recover, SQLITE_OPEN_READWRITE, nullptr) ==
+                SQLITE_OK) {
+                sqlite3_busy_timeout(recover, BusyTimeoutMs);
+                Exec(recover, "SELECT count(*) FROM sqlite_master");
+            }
+            sqlite3_close(recover);
+            continue;
+        }
         if (check.kind == Check::Unreadable) {
             // Locked, or no permission: nothing is moved, another copy of the game may be
             // using the file.
@@ -259,7 +273,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
             reader = nullptr;
             // A folder that cannot take the log's companions still lets the main file be read,
             // which is the whole save when no log is left. A lock is never read past.
-            if (check.code != SQLITE_BUSY && check.code != SQLITE_LOCKED && !hasLog) {
+            const int primary = check.code & 0xff;
+            if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && !hasLog) {
                 Check mainFailure;
                 reader = OpenReader(path, true, mainFailure);
                 valuesShown = reader && Inspect(reader).kind == Check::Sound;
@@ -308,11 +323,15 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
     }
 
     if (unusable.empty()) {
+        // The look is over before the file is opened for writing: a journal left by a kill
+        // while the save was being made is rolled back only by a connection of its own.
+        sqlite3_close(reader);
+        reader = nullptr;
         unusable = store->OpenFile(path);
-        if (unusable.empty()) {
-            sqlite3_close(reader);
-            return store;
-        }
+        if (unusable.empty()) return store;
+        Check failure;
+        reader = OpenReader(path, false, failure);
+        valuesShown = reader && Inspect(reader).kind == Check::Sound;
     }
     store->UseMemory(valuesShown ? reader : nullptr);
     sqlite3_close(reader);

@@ -176,6 +176,8 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"number beyond float",
          crate + R"({"type": "Sampler", "fields": {"_speed": -1e300}}]}]}]})",
          "component 'Sampler': field '_speed': number -1e+300 is out of range"},
+        {"scale beyond float", R"({"objects": [{"name": "Base", "scale": 1e39}]})",
+         "object 'Base': field 'scale': number 1e+39 is out of range"},
         {"number beyond double where a string goes", R"({"objects": [{"name": 2e999}]})",
          "object 'SceneObject': field 'name': wrong kind: expected a string, got the number 2e999, "
          "which is out of range"},

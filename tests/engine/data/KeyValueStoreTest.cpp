@@ -249,6 +249,21 @@ const DamagedSave DamagedSaves[] = {
      },
      DamagedSave::Nothing, "", 55},
     {"EmptyFile", [](auto&, auto& path) { WriteAll(path, ""); }, DamagedSave::Nothing, "", -1},
+    {"JournalOfATransactionCutShort",
+     [](auto& dir, auto& path) {
+         // As a kill leaves a save while it is first being made, before it keeps a log.
+         const std::string made = dir + "/made.db";
+         Sql(made,
+             "PRAGMA journal_mode = DELETE; CREATE TABLE store (key TEXT PRIMARY KEY NOT "
+             "NULL, value) WITHOUT ROWID; INSERT INTO store VALUES ('CashAmount', 40)");
+         sqlite3* db = nullptr;
+         sqlite3_open(made.c_str(), &db);
+         sqlite3_exec(db, "BEGIN; UPDATE store SET value = 99", nullptr, nullptr, nullptr);
+         fs::copy_file(made, path);
+         fs::copy_file(made + "-journal", path + "-journal");
+         sqlite3_close(db);
+     },
+     DamagedSave::Nothing, "", 40},
 };
 
 class DamagedSaveTest : public KeyValueStoreTest,
