@@ -25,8 +25,10 @@ struct PhysicsWorld::Impl {
     struct Filter final : btOverlapFilterCallback {
         const PhysicsWorld* world = nullptr;
         bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-            const auto* a = detail::InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
-            const auto* b = detail::InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+            const auto* a =
+                detail::InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+            const auto* b =
+                detail::InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
             if (!a || !b) return false;
             return world->Accepts(*a, *b);
         }
