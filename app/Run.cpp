@@ -23,6 +23,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Audio.h"
 #include "game/GameTypes.h"
 
 namespace rubble {
@@ -177,6 +178,11 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, Session&
         s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
                                                             world, *s.window);
     }
+    // Only a window is heard. Without an audio device the game plays silent: not an error.
+    struct AudioOutput {
+        ~AudioOutput() { engine::Audio::CloseDevice(); }
+    } audioOutput;
+    if (window && !o.noAudio) engine::Audio::OpenDevice();
 
     if (!o.input.empty()) {
         std::string problem;

@@ -14,6 +14,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/GameTypes.h"
 #include "game/buildings/SomeItem.h"
 #include "game/core/DataStorage.h"
@@ -48,17 +49,21 @@ public:
     }
 
     // Drops `count` loot items from the level's pool on a grid over the island's north part,
-    // out of the vehicle's reach, in one frame.
+    // out of the vehicle's reach, in one frame; spots taken by a building are passed over, so
+    // the loot comes to rest on open ground.
     void DropLoot(int count, float height = 0.3f) {
+        auto* physics = world.GetSystem<engine::PhysicsWorld>();
         game::GameManager* gm = game::GameManager::Instance.Get();
         const game::DataStorage* storage = game::DataStorage::Instance.Get();
         if (!gm || !gm->ItemsPool || !storage || storage->BuildingParams.empty()) return;
         const game::ItemConfigRef config = storage->BuildingParams[0]->ItemConfig;
-        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
-        const float step = std::min(0.6f, 36.0f / static_cast<float>(side));
-        for (int i = 0; i < count; ++i) {
-            const engine::Vec3 at(-18.0f + step * static_cast<float>(i % side), height,
-                                  -2.0f + step * static_cast<float>(i / side));
+        constexpr int Side = 60;  // 60 x 60 spots, 0.6 apart, over x -18..18, z -4..32
+        int placed = 0;
+        for (int i = 0; i < Side * Side && placed < count; ++i) {
+            const engine::Vec3 at(-18.0f + 0.6f * static_cast<float>(i % Side), height,
+                                  -4.0f + 0.6f * static_cast<float>(i / Side));
+            if (physics && physics->OverlapSphere(at, 0.28f) > 0) continue;
+            ++placed;
             game::SomeItem* item = gm->ItemsPool->Get(at);
             if (!item) break;
             item->Load(config);

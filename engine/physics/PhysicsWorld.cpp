@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BallJoint.h"
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
@@ -53,7 +54,7 @@ Rigidbody* NearestBody(const Collider& c) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : _impl(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::make_unique<Impl>())) {
     _dynamics = &_impl->dynamics;
     _impl->filter.world = this;
     _impl->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_impl->filter);
@@ -225,6 +226,7 @@ void PhysicsWorld::Attach(Collider& c) {
 
 void PhysicsWorld::AddStandalone(Collider& c) {
     btCollisionObject* o = c._object.get();
+    if (!c._attached) ++_staticVersion;
     _dynamics->addCollisionObject(o, btBroadphaseProxy::DefaultFilter,
                                   btBroadphaseProxy::AllFilter);
     // Bodies asleep where it appears would not notice it.
@@ -237,6 +239,7 @@ void PhysicsWorld::Detach(Collider& c) {
     if (c._object) {
         _dynamics->removeCollisionObject(c._object.get());
         c._object.reset();
+        if (!c._attached) ++_staticVersion;
     }
     if (Rigidbody* rb = c._attached) {
         if (c._inCompound) {
@@ -535,6 +538,7 @@ void PhysicsWorld::SyncToBullet(float dt) {
             o.setWorldTransform(pose);
             _dynamics->updateSingleAabb(&o);
             if (!c->_attached) {
+                ++_staticVersion;
                 // Bodies resting on it, or asleep where it arrives, must notice.
                 o.getCollisionShape()->getAabb(pose, min1, max1);
                 min0.setMin(min1);

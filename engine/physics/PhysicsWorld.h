@@ -86,6 +86,10 @@ public:
     // The shared overlap buffer; the first n entries hold the last query's results.
     const std::array<Collider*, OverlapBufferSize>& overlapBuffer() const { return _overlap; }
 
+    // Grows whenever a static collider appears, goes or moves: what rests on statics (a cached
+    // shadow) is still right while it stays the same.
+    uint64_t staticVersion() const { return _staticVersion; }
+
     int bulletObjectCount() const;
     int bulletConstraintCount() const;
 
@@ -167,6 +171,7 @@ private:
     bool _refilterAll = false;
     float _dampingDt = 0.02f;
     uint32_t _nextSerial = 0;
+    uint64_t _staticVersion = 0;
 
     std::vector<Collider*> _colliders;  // registered
     std::vector<Collider*> _pending;

@@ -127,6 +127,19 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     if (!_physics) return;
     const Rigidbody* body = t.sceneObject().GetComponentInParent<Rigidbody>();
     if (!body || body->isKinematic()) return;
+    const size_t slot = t.handleIndex();
+    if (slot >= _shadows.size()) _shadows.resize(slot + 1);
+    CachedShadow& cache = _shadows[slot];
+    const uint32_t version = t.changeVersion();
+    if (cache.generation == t.handleGeneration() && cache.version == version &&
+        cache.statics == _physics->staticVersion()) {
+        if (cache.has) out.AddShadow(cache.point, cache.normal, cache.radius, cache.alpha);
+        return;
+    }
+    cache.generation = t.handleGeneration();
+    cache.version = version;
+    cache.statics = _physics->staticVersion();
+    cache.has = false;
     // The world bounds' horizontal half size gives the blob's radius.
     const Bounds& b = filter.mesh().bounds;
     const Mat4& m = t.localToWorldMatrix();
@@ -146,7 +159,12 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
                            QueryTriggers::Ignore, QueryBodies::Ignore))
         return;
     const float height = std::max(hit.distance - half.y, 0.0f);
-    out.AddShadow(hit.point, hit.normal, radius * 1.1f, 0.35f * (1.0f - height / Reach));
+    cache.has = true;
+    cache.point = hit.point;
+    cache.normal = hit.normal;
+    cache.radius = radius * 1.1f;
+    cache.alpha = 0.35f * (1.0f - height / Reach);
+    out.AddShadow(cache.point, cache.normal, cache.radius, cache.alpha);
 }
 
 void SceneDraw::VisitUi(const Transform& t, DrawList& out) {

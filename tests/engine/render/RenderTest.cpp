@@ -353,3 +353,37 @@ TEST(WindowToCanvasTest, MapsThroughTheLetterbox) {
 }
 
 }  // namespace
+
+// Shadows of bodies that have not moved are kept from the last cast; a static collider that
+// moves under them casts them anew.
+TEST(SceneDrawTest, AShadowKeptForARestingBodyFollowsAMovedGround) {
+    World world;
+    world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+    SceneObject& ground = world.CreateObject("Ground");
+    ground.transform().SetPosition({0, -5.5f, 0});
+    ground.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+    SceneObject& floating = world.CreateObject("Floating");
+    floating.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Sphere);
+    floating.AddComponent<MeshRenderer>();
+    floating.AddComponent<SphereCollider>();
+    Rigidbody& body = floating.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    world.RunFrames(120, 0.02f);
+    ASSERT_TRUE(body.IsSleeping());
+    SceneDraw scene;
+    DrawList list;
+    scene.Collect(world, list);
+    ASSERT_EQ(list.shadows.size(), 1u);
+    EXPECT_NEAR(list.shadows[0].position.y, -5.0f, 1e-3f);
+    scene.Collect(world, list);
+    ASSERT_EQ(list.shadows.size(), 1u) << "kept without a new cast";
+    EXPECT_NEAR(list.shadows[0].position.y, -5.0f, 1e-3f);
+
+    ground.transform().SetPosition({0, -2.5f, 0});
+    world.RunFrames(1, 0.02f);
+    ASSERT_TRUE(body.IsSleeping()) << "the ground moved far below it";
+    EXPECT_NEAR(floating.transform().position().y, 0.0f, 1e-4f);
+    scene.Collect(world, list);
+    ASSERT_EQ(list.shadows.size(), 1u);
+    EXPECT_NEAR(list.shadows[0].position.y, -2.0f, 1e-3f);
+}
