@@ -72,6 +72,15 @@ struct Session {
     InputScript script;
     uint32_t seed = 0;
     int code = 0;
+    bool audioOpened = false;
+
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    // The sound stops before the world and the window go.
+    ~Session() {
+        if (audioOpened) engine::Audio::CloseDevice();
+    }
 
     // Draws the frame again and writes it to `file`; a failure makes the run's exit code 1.
     bool Screenshot(const std::string& file) {
@@ -179,10 +188,10 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, Session&
                                                             world, *s.window);
     }
     // Only a window is heard. Without an audio device the game plays silent: not an error.
-    struct AudioOutput {
-        ~AudioOutput() { engine::Audio::CloseDevice(); }
-    } audioOutput;
-    if (window && !o.noAudio) engine::Audio::OpenDevice();
+    if (s.window && !o.noAudio) {
+        engine::Audio::OpenDevice();
+        s.audioOpened = true;
+    }
 
     if (!o.input.empty()) {
         std::string problem;
