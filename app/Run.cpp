@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include <unistd.h>
@@ -61,36 +62,65 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
     std::fflush(stdout);
 }
 
-}  // namespace
+// What a run holds while it plays. The window comes before the world: the world's render system
+// draws into it until the world goes.
+struct Session {
+    std::unique_ptr<engine::Window> window;
+    engine::World world;
+    engine::SceneManager* scenes = nullptr;
+    engine::RenderSystem* renderer = nullptr;
+    InputScript script;
+    uint32_t seed = 0;
+    int code = 0;
+    bool audioOpened = false;
 
-int RunGame(const Options& o) {
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    // The sound stops before the world and the window go.
+    ~Session() {
+        if (audioOpened) engine::Audio::CloseDevice();
+    }
+
+    // Draws the frame again and writes it to `file`; a failure makes the run's exit code 1.
+    bool Screenshot(const std::string& file) {
+        if (!renderer) return false;
+        renderer->Redraw();
+        std::string error;
+        if (window->SaveScreenshot(file, &error)) return true;
+        std::fprintf(stderr, "rubble: screenshot %s: %s\n", file.c_str(), error.c_str());
+        code = 1;
+        return false;
+    }
+};
+
+// --check-content: every scene, prefab and asset of the content folder, against a scratch save.
+int CheckContentOnly(const Options& o) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(o.content, ec)) {
-        std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
-        return 1;
-    }
-    engine::SetContentRoot(o.content);
-    if (o.checkContent) {
-        engine::RegisterEngineTypes();
-        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
-        if (Hooks().registerTypes) Hooks().registerTypes();
-        // The scenes run against a scratch save, never the player's.
-        const fs::path scratch =
-            fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
-        engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
-        const int problems = CheckContent(stderr);
-        engine::SetSaveStore(nullptr);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(scratch.string() + suffix, ec);
-        if (problems == 0)
-            std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
-        else
-            std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(),
-                         problems, problems == 1 ? "" : "s");
-        return problems == 0 ? 0 : 1;
-    }
-    engine::BuildList buildList;
+    engine::RegisterEngineTypes();
+    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+    if (Hooks().registerTypes) Hooks().registerTypes();
+    // The scenes run against a scratch save, never the player's.
+    const fs::path scratch =
+        fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
+    engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+    const int problems = CheckContent(stderr);
+    engine::SetSaveStore(nullptr);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(scratch.string() + suffix, ec);
+    if (problems == 0)
+        std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
+    else
+        std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(), problems,
+                     problems == 1 ? "" : "s");
+    return problems == 0 ? 0 : 1;
+}
+
+// Reads the build list, opens the save and registers every type, then builds each scene once
+// to see that it loads. Gives the exit code when the start fails.
+std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
+    namespace fs = std::filesystem;
     try {
         buildList = engine::BuildList::Load();
     } catch (const engine::ContentError& e) {
@@ -102,7 +132,6 @@ int RunGame(const Options& o) {
                      engine::ContentFilePath("build.json").c_str());
         return 1;
     }
-    const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     if (!o.save.empty()) {
         engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
         // Beside the save, as the default outbox is beside the default save: a run on another
@@ -117,70 +146,60 @@ int RunGame(const Options& o) {
     // Every scene of the build list is built once, unwoken, in a world of its own: a level that
     // cannot load stops the start here, naming the file, instead of leaving the player on the
     // loading screen when its turn comes.
-    {
-        engine::World check;
-        engine::InstallEngineSystems(check);
-        for (const auto& scene : buildList.scenes) {
-            try {
-                engine::CheckSceneFile(check, scene.file);
-            } catch (const engine::ContentError& e) {
-                std::fprintf(stderr, "rubble: %s\n", e.what());
-                return 1;
-            }
+    engine::World check;
+    engine::InstallEngineSystems(check);
+    for (const auto& scene : buildList.scenes) {
+        try {
+            engine::CheckSceneFile(check, scene.file);
+        } catch (const engine::ContentError& e) {
+            std::fprintf(stderr, "rubble: %s\n", e.what());
+            return 1;
         }
     }
+    return std::nullopt;
+}
 
-    // Declared before the world: the world's render system draws into it until the world goes.
-    std::unique_ptr<engine::Window> window;
-    engine::World world;
-    engine::Random::InitState(seed);
+// Seeds the run, loads the first scene, opens the window, reads the input script and starts
+// the bot. Gives the exit code when the start fails.
+std::optional<int> Start(const Options& o, engine::BuildList buildList, Session& s) {
+    s.seed = o.seed ? *o.seed : std::random_device{}();
+    engine::World& world = s.world;
+    engine::Random::InitState(s.seed);
     engine::InstallEngineSystems(world);
-    auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
-                                                         std::move(buildList));
+    s.scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
+                                                      std::move(buildList));
     try {
-        scenes.LoadSceneNow(0);
+        s.scenes->LoadSceneNow(0);
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "rubble: %s\n", e.what());
         return 1;
     }
 
-    engine::RenderSystem* renderer = nullptr;
     if (!o.headless) {
         std::string error;
         engine::WindowOptions windowOptions;
         windowOptions.vsync = !o.uncapped;
-        window = engine::Window::Open(windowOptions, &error);
-        if (!window) {
+        s.window = engine::Window::Open(windowOptions, &error);
+        if (!s.window) {
             std::fprintf(stderr, "rubble: %s\n", error.c_str());
             return 1;
         }
-        renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
-                                                          *window);
+        s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
+                                                            world, *s.window);
     }
     // Only a window is heard. Without an audio device the game plays silent: not an error.
-    struct AudioOutput {
-        ~AudioOutput() { engine::Audio::CloseDevice(); }
-    } audioOutput;
-    if (window && !o.noAudio) engine::Audio::OpenDevice();
+    if (s.window && !o.noAudio) {
+        engine::Audio::OpenDevice();
+        s.audioOpened = true;
+    }
 
-    InputScript script;
     if (!o.input.empty()) {
         std::string problem;
-        if (!script.Load(o.input, &problem)) {
+        if (!s.script.Load(o.input, &problem)) {
             std::fprintf(stderr, "rubble: --input: %s\n", problem.c_str());
             return 2;
         }
     }
-    int code = 0;
-    auto shot = [&](const std::string& file) {
-        if (!renderer) return false;
-        renderer->Redraw();
-        std::string error;
-        if (window->SaveScreenshot(file, &error)) return true;
-        std::fprintf(stderr, "rubble: screenshot %s: %s\n", file.c_str(), error.c_str());
-        code = 1;
-        return false;
-    };
 
     if (o.autoplay) {
         if (Hooks().startAutoplay)
@@ -188,28 +207,35 @@ int RunGame(const Options& o) {
         else
             std::fprintf(stderr, "rubble: --autoplay: this build has no bot; playing without\n");
     }
+    return std::nullopt;
+}
 
+// Steps frames until the window closes, the game or the input script quits, or the frame or
+// game-time limit is reached.
+RunResult Loop(const Options& o, Session& s) {
+    engine::World& world = s.world;
+    auto shot = [&s](const std::string& file) { return s.Screenshot(file); };
     RunResult result;
     const int64_t frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     auto last = start;
     while (true) {
-        if (window) {
-            window->PollEvents(world);
-            if (window->closeRequested()) {
+        if (s.window) {
+            s.window->PollEvents(world);
+            if (s.window->closeRequested()) {
                 result.windowClosed = true;
                 break;
             }
         }
         if (!o.input.empty()) {
-            script.Play(world, shot);
-            if (script.quitRequested()) break;
+            s.script.Play(world, shot);
+            if (s.script.quitRequested()) break;
         }
         float dt = HeadlessFrameTime;
         // A scripted play steps a fixed frame time with a window too, so it plays the same on
         // any machine.
-        if (window && o.input.empty()) {
+        if (s.window && o.input.empty()) {
             const auto now = Clock::now();
             if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -219,7 +245,7 @@ int RunGame(const Options& o) {
         // A headless frame takes microseconds: a background scene read finishes before the next
         // frame, so a run of N frames gets past the loading screen in the same frame on any
         // machine.
-        if (!window) scenes.FinishBackgroundRead();
+        if (!s.window) s.scenes->FinishBackgroundRead();
         if (world.quitRequested()) break;
         if (o.frames && result.frames >= *o.frames) break;
         if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;
@@ -232,18 +258,40 @@ int RunGame(const Options& o) {
                          static_cast<double>(world.clock().timeScale));
             break;
         }
-        if (window)
-            window->Present(o.uncapped ? engine::Window::Uncapped
-                                       : engine::Time::targetFrameRate());
+        if (s.window)
+            s.window->Present(o.uncapped ? engine::Window::Uncapped
+                                         : engine::Time::targetFrameRate());
     }
     result.realSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return result;
+}
 
+// The quit call, then the screenshot and the report.
+int Finish(const Options& o, Session& s, const RunResult& result) {
     // The game saves on the quit call, whatever ended the run.
-    world.SendApplicationQuit();
+    s.world.SendApplicationQuit();
+    if (!o.screenshot.empty()) s.Screenshot(o.screenshot);
+    if (o.report) PrintReport(o, s.world, s.seed, result);
+    return s.code;
+}
 
-    if (!o.screenshot.empty()) shot(o.screenshot);
-    if (o.report) PrintReport(o, world, seed, result);
-    return code;
+}  // namespace
+
+int RunGame(const Options& o) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(o.content, ec)) {
+        std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
+        return 1;
+    }
+    engine::SetContentRoot(o.content);
+    if (o.checkContent) return CheckContentOnly(o);
+    engine::BuildList buildList;
+    if (auto failed = Prepare(o, buildList)) return *failed;
+    Session session;
+    if (auto failed = Start(o, std::move(buildList), session)) return *failed;
+    const RunResult result = Loop(o, session);
+    return Finish(o, session, result);
 }
 
 }  // namespace rubble

@@ -53,7 +53,6 @@ public:
     bool surviveSceneLoads() const;
     // The scene that created this object (0 for objects made outside a scene load).
     int sceneHandle() const { return _sceneHandle; }
-    void SetSceneHandle(int handle) { _sceneHandle = handle; }
 
     template <class T, class... A>
     T& AddComponent(A&&... args);

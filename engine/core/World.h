@@ -75,7 +75,6 @@ public:
     void SendApplicationQuit();
     // Process-wide: the application has begun to quit (for code that is no component).
     static Event<>& ApplicationQuitting();
-    void RequestQuit() { _quitRequested = true; }
     bool quitRequested() const { return _quitRequested; }
 
     // Root transforms in order.
@@ -86,7 +85,6 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const;
     template <class T>
     void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
-    int objectCount() const { return static_cast<int>(_objects.size()); }
 
     // Scene handle given to objects created from now on.
     void SetActiveSceneHandle(int handle) { _activeSceneHandle = handle; }

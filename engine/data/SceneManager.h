@@ -54,7 +54,6 @@ public:
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    void SetBuildList(BuildList list) { _buildList = std::move(list); }
     const BuildList& buildList() const { return _buildList; }
 
     // Loads at the end of this frame. False (and a line on stderr) for a scene not in the list.

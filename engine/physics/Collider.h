@@ -53,8 +53,6 @@ public:
 
     // The rigid body this collider moves with (nearest enabled one in its ancestors).
     Rigidbody* attachedRigidbody() const;
-    // Whether the collider currently takes part in the physics world.
-    bool inPhysicsWorld() const { return _registered; }
 
 protected:
     void OnEnable() override;

@@ -140,7 +140,6 @@ private:
     void Detach(Collider& c);
     void RebuildBody(Rigidbody& rb);
     void AddBodyToBullet(Rigidbody& rb);
-    void RemoveBodyFromBullet(Rigidbody& rb);
     void AddStandalone(Collider& c);
     bool MakeJoint(BallJoint& j);
     void BreakJoint(BallJoint& j);

@@ -19,7 +19,6 @@ public:
     void Render() override;
     // Draws the last frame's list again: its picture after the frame was presented.
     void Redraw();
-    const DrawList& drawList() const { return _list; }
 
 private:
     World& _world;

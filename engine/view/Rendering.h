@@ -35,7 +35,6 @@ public:
     void SetMesh(MeshHandle mesh) { _mesh = std::move(mesh); }
     PrimitiveType primitive() const { return _primitive; }
     void SetPrimitive(PrimitiveType type);
-    bool hasGeneratedMesh() const { return _mesh != nullptr; }
 
 private:
     PrimitiveType _primitive = PrimitiveType::Box;

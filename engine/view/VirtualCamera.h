@@ -63,7 +63,6 @@ public:
     void SetLookAt(Transform* t) { _lookAt = t; }
     float fieldOfView() const { return _fieldOfView; }
     void SetFieldOfView(float degrees) { _fieldOfView = degrees; }
-    uint64_t activationStamp() const { return _activationStamp; }
 
 protected:
     void OnEnable() override;

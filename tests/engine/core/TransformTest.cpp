@@ -112,4 +112,34 @@ TEST_F(TransformTest, ComponentLookupsHonourActivation) {
     EXPECT_EQ(leaf.GetComponentInParent<Marker>(true), &m);
 }
 
+// Directions turn with the rotation only, vectors take the scale too; moves and turns in
+// either space, and sibling order.
+TEST_F(TransformTest, DirectionsVectorsMovesTurnsAndSiblingOrder) {
+    Transform& parent = world.CreateObject("p").transform();
+    Transform& t = world.CreateObject("t", &parent).transform();
+    parent.SetLocalEulerAngles({0, 90, 0});  // +z turns onto +x
+    parent.SetLocalScale({2, 2, 2});
+
+    ExpectNear(t.TransformDirection({0, 0, 1}), {1, 0, 0});
+    ExpectNear(t.InverseTransformDirection({1, 0, 0}), {0, 0, 1});
+    ExpectNear(t.TransformVector({0, 0, 1}), {2, 0, 0});
+    ExpectNear(t.InverseTransformVector({2, 0, 0}), {0, 0, 1});
+
+    t.Translate({0, 0, 1});  // along its own forward, in world units
+    ExpectNear(t.position(), {1, 0, 0});
+    t.Translate({0, 3, 0}, Space::World);
+    ExpectNear(t.position(), {1, 3, 0});
+    t.RotateAround({0, 3, 0}, {0, 1, 0}, 90.0f);
+    ExpectNear(t.position(), {0, 3, -1});
+    ExpectNear(t.forward(), {0, 0, -1});
+
+    Transform& a = world.CreateObject("a", &parent).transform();
+    Transform& b = world.CreateObject("b", &parent).transform();
+    b.SetAsFirstSibling();
+    t.SetAsLastSibling();
+    EXPECT_EQ(parent.GetChild(0), &b);
+    EXPECT_EQ(parent.GetChild(1), &a);
+    EXPECT_EQ(parent.GetChild(2), &t);
+}
+
 }  // namespace

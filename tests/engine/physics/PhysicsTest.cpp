@@ -744,6 +744,48 @@ TEST(PhysicsPairsTest, WhichPairsMeetFollowsBodiesAndTriggers) {
     }
 }
 
+// Forces in the body's own axes and at a point, torques, kinematic moves and sleep, without
+// gravity so that only the call under test moves the body.
+TEST_F(PhysicsTest, RelativeForcesTorquesPointForcesKinematicMovesAndSleep) {
+    physics.SetGravity(Vec3(0.0f));
+    SceneObject& turned = Box("turned", Vec3(0), Vec3(1), true);
+    turned.transform().SetEulerAngles({0, 90, 0});  // its +z is the world's +x
+    Rigidbody& a = *turned.GetComponent<Rigidbody>();
+    Steps(1);  // the body's own pose is Bullet's, taken over from the transform at a step
+    a.AddRelativeForce({0, 0, 2}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(a.velocity().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(a.velocity().z, 0.0f, 1e-3f);
+
+    Rigidbody& b = *Box("spun", Vec3(10, 0, 0), Vec3(1), true).GetComponent<Rigidbody>();
+    b.SetAngularDrag(0.0f);
+    b.AddTorque({0, 3, 0}, ForceMode::VelocityChange);
+    Steps(1);
+    EXPECT_NEAR(b.angularVelocity().y, 3.0f, 1e-2f);
+
+    // Off the centre, a push moves the body and turns it.
+    Rigidbody& c = *Box("pushed", Vec3(20, 0, 0), Vec3(1), true).GetComponent<Rigidbody>();
+    c.SetAngularDrag(0.0f);
+    c.AddForceAtPosition({0, 0, 1}, {21, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_GT(c.velocity().z, 0.5f);
+    EXPECT_LT(c.angularVelocity().y, -0.1f) << "a push on +x towards +z turns it about -y";
+
+    Rigidbody& k = *Box("kinematic", Vec3(30, 0, 0), Vec3(1), true).GetComponent<Rigidbody>();
+    k.SetIsKinematic(true);
+    Steps(1);
+    k.MovePosition({30, 2, 0});
+    k.MoveRotation(EulerToQuat({0, 45, 0}));
+    Steps(1);
+    EXPECT_LT(glm::distance(k.transform().position(), Vec3(30, 2, 0)), 1e-3f);
+    EXPECT_LT(QuatAngle(k.transform().rotation(), EulerToQuat({0, 45, 0})), 0.01f);
+
+    a.Sleep();
+    EXPECT_TRUE(a.IsSleeping());
+    a.WakeUp();
+    EXPECT_FALSE(a.IsSleeping());
+}
+
 }  // namespace
 
 // Bodies join Bullet once, at the first step or query after they wake: by then they carry their

@@ -1,0 +1,49 @@
+#pragma once
+
+// The Bullet side of PhysicsWorld, shared by its source files: PhysicsWorld.cpp (set-up, layers,
+// colliders, bodies, joints, the step), PhysicsContacts.cpp and PhysicsQueries.cpp. Only the
+// physics module includes it.
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <optional>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+namespace detail {
+inline const PhysicsObjectInfo* InfoOf(const btCollisionObject* o) {
+    return o ? static_cast<const PhysicsObjectInfo*>(o->getUserPointer()) : nullptr;
+}
+}  // namespace detail
+
+struct PhysicsWorld::Impl {
+    // Decides which Bullet objects may form pairs: layers, triggers, static-versus-static.
+    struct Filter final : btOverlapFilterCallback {
+        const PhysicsWorld* world = nullptr;
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+            const auto* a =
+                detail::InfoOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+            const auto* b =
+                detail::InfoOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+            if (!a || !b) return false;
+            return world->Accepts(*a, *b);
+        }
+    };
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Filter filter;
+    btEmptyShape emptyShape;
+    btSphereShape querySphere{0.5f};
+    std::optional<btBoxShape> queryBox;
+    btCollisionObject queryObject;
+};
+
+}  // namespace engine
