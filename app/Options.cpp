@@ -82,6 +82,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                  "Draw frames as fast as they come, without vsync or a frame-rate cap (for "
                  "measuring)")
         ->excludes("--headless");
+    app.add_flag("--no-audio", out.noAudio, "Play silent, without opening an audio device");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

@@ -20,6 +20,7 @@ struct Options {
     bool uncapped = false;          // windowed: no vsync, no frame pacing (for measuring)
     bool checkContent = false;      // load every content file, print the problems, exit
     std::string input;              // a script of timed inputs and screenshots
+    bool noAudio = false;           // no audio device, even with a window: silent
 };
 
 // The longest --seconds run: about 31 years of game time.

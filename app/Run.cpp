@@ -22,6 +22,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Audio.h"
 #include "game/GameTypes.h"
 
 namespace rubble {
@@ -161,6 +162,11 @@ int RunGame(const Options& o) {
         renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
                                                           *window);
     }
+    // Only a window is heard. Without an audio device the game plays silent: not an error.
+    struct AudioOutput {
+        ~AudioOutput() { engine::Audio::CloseDevice(); }
+    } audioOutput;
+    if (window && !o.noAudio) engine::Audio::OpenDevice();
 
     InputScript script;
     if (!o.input.empty()) {

@@ -31,6 +31,7 @@ void RegisterGameTypes(engine::ComponentRegistry& registry) {
     RegisterAnalyticsTypes(registry);
     RegisterUtilsTypes(registry);
     RegisterCommonTypes(registry);
+    RegisterAudioTypes(registry);
 }
 
 }  // namespace game

@@ -25,5 +25,6 @@ void RegisterTutorialTypes(engine::ComponentRegistry& registry);
 void RegisterAnalyticsTypes(engine::ComponentRegistry& registry);
 void RegisterUtilsTypes(engine::ComponentRegistry& registry);  // also starts the quitting flag
 void RegisterCommonTypes(engine::ComponentRegistry& registry);
+void RegisterAudioTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

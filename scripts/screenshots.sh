@@ -39,7 +39,7 @@ cat > "$work/level.txt" <<'EOF'
 14.0 shot docs/level.png
 14.1 quit
 EOF
-"$RUBBLE" --save "$work/level.db" --seed 1 --input "$work/level.txt"
+"$RUBBLE" --save "$work/level.db" --seed 1 --no-audio --input "$work/level.txt"
 
 # 2. The upgrade menu: a player with cash and the shop unlocked drives onto the shop's pad.
 save_with "$work/shop.db" CashAmount=300 CanUseShop=1 TutorialFirstStep=1 TutorialSecondStep=1 \
@@ -52,7 +52,7 @@ cat > "$work/shop.txt" <<'EOF'
 4.0  shot docs/upgrade-menu.png
 4.1  quit
 EOF
-"$RUBBLE" --save "$work/shop.db" --seed 1 --input "$work/shop.txt"
+"$RUBBLE" --save "$work/shop.db" --seed 1 --no-audio --input "$work/shop.txt"
 
 # 3. The congratulation screen, the moment its banner has grown in: the content test that
 # renders it keeps its picture.

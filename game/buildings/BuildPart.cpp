@@ -38,6 +38,7 @@ void BuildPart::Update() {
     if (engine::SceneObject* off = _objectToOff.Get()) off->SetActive(false);
     sceneObject().SetActive(false);
     if (engine::SceneObject* sliced = _slicedObject.Get()) sliced->SetActive(true);
+    if (_isDestroyed) OnBreakEvent.Raise();
 }
 
 void BuildPart::DestroyEvent() {

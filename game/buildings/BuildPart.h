@@ -20,6 +20,8 @@ public:
     float HP = 0.0f;
     // The break has run; columns watching this part read it.
     bool _isDestroyed = false;
+    // Raised once, in the frame the part breaks and its break is counted.
+    engine::Event<> OnBreakEvent;
 
     void Fields(engine::FieldVisitor& f) {
         f("BuildPartLevel", BuildPartLevel);

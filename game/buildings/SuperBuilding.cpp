@@ -34,6 +34,7 @@ void SuperBuilding::Update() {
         if (engine::SceneObject* object = piece.Get()) object->SetActive(true);
     if (engine::ParticleSystem* vfx = _hitVFX.Get()) vfx->Play();
     if (engine::ParticleSystem* vfx = _hitVFX2.Get()) vfx->Play();
+    if (_isDestroyed) OnBreakEvent.Raise();
 }
 
 void SuperBuilding::DestroyEvent() {

@@ -26,6 +26,9 @@ public:
     float HP = 0.0f;    // lowered by the wrecking ball
     int ItemCount = 0;  // loot items dropped on the break
 
+    // Raised once, in the frame the building collapses and its break is counted.
+    engine::Event<> OnBreakEvent;
+
     // Shakes the building in place for a second. A new shake first finishes the one still
     // running, so that shakes never add up to move the building off its place.
     void ShakeBuild();

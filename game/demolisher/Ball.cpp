@@ -26,6 +26,7 @@ void Ball::OnCollisionEnter(const engine::Collision& collision) {
     engine::SceneObject& target = collision.collider->sceneObject();
     if (target.layer() != Layers::Building) return;
     if (!DamageTarget(target)) return;
+    OnStrikeEvent.Raise(glm::length(collision.relativeVelocity));
 
     if (GameManager* gm = GameManager::Instance.Get()) {
         if (CameraManager* cameras = gm->CameraManager.Get())

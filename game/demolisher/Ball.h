@@ -18,6 +18,8 @@ public:
 
     // Raised after a damaging hit while the tutorial's first step is not stored as done.
     engine::Event<> OnHitEvent;
+    // Raised after every damaging hit, with the speed of the impact (what the hit sounds by).
+    engine::Event<float> OnStrikeEvent;
 
     void Fields(engine::FieldVisitor& f) { f("_hitVFX", _hitVFX); }
 

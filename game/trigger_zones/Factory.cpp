@@ -55,6 +55,7 @@ void Factory::ItemStacked(ItemBase*) {
     // Saturates instead of wrapping round into negative cash.
     const int64_t cash = int64_t{gm->CashAmount()} + BlobPrice;
     gm->SetCashAmount(static_cast<int>(std::clamp<int64_t>(cash, INT_MIN, INT_MAX)));
+    OnItemPaidEvent.Raise(BlobPrice);
 }
 
 }  // namespace game

@@ -15,6 +15,9 @@ public:
     // Cash paid per delivered item; replaced at scene start by the tuning's MoneyPerOneStone.
     int BlobPrice = 0;
 
+    // Raised with the price each time an arrived item has been paid for.
+    engine::Event<int> OnItemPaidEvent;
+
     void Fields(engine::FieldVisitor& f) {
         f("BlobPrice", BlobPrice);
         f("handler", handler);

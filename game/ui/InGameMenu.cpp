@@ -143,6 +143,7 @@ void InGameMenu::ActivateCongratulations() {
     SetActive(_congratulationScreen, true);
     StartRoutine(CongratsFinishDelay());
     SetNextLevelZoneActive(true);
+    OnIslandCompleteEvent.Raise();
 }
 
 engine::Routine InGameMenu::CongratsFinishDelay() {

@@ -23,6 +23,7 @@ public:
     engine::Event<> OnCongratsFinishEvent;  // 2 s of real time after an island is completed
     engine::Event<> OnNextSceneActivate;    // the last island is done, the next scene loads
     engine::Event<> OnNextIslandEvent;      // the player moves on (also from the last island)
+    engine::Event<> OnIslandCompleteEvent;  // the island is complete: the congratulation shows
 
     // Parts counted on the current island.
     int BuildPartsCount() const { return _buildPartsCount; }

@@ -225,7 +225,10 @@ void UpgradeMenu::Purchase(Upgrade upgrade) {
     GameManager* gm = GameManager::Instance.Get();
     Row& row = RowOf(upgrade);
     // A level loaded from an edited save may already lie past the last one.
-    if (!gm || gm->CashAmount() < row.price || row.level >= MaxLevel) return;
+    if (!gm || gm->CashAmount() < row.price || row.level >= MaxLevel) {
+        OnPurchaseRefusedEvent.Raise();
+        return;
+    }
 
     const UIManager* ui = UIManager::Instance.Get();
     if (ui && ui->ItsATutor) PassTutorial();

@@ -36,6 +36,8 @@ public:
     engine::Event<int> OnBallUpgradeEvent;   // with the new ball level
     engine::Event<int> OnBodyUpgradeEvent;   // with the new body level
     engine::Event<> OnStackUpgradeEvent;
+    // A buy button was pressed for a purchase that cannot be paid or is past the last level.
+    engine::Event<> OnPurchaseRefusedEvent;
 
     // The four buy buttons.
     void UpgradeSpeed();

@@ -169,13 +169,15 @@ TEST(RubbleTest, TheAnalyticsOutboxLivesBesideTheSaveGiven) {
     std::filesystem::remove_all(home);
 }
 
+// No audio driver either: the window plays silent, without an error.
 TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
     const std::string shot = Scratch("shot.png");
     std::filesystem::remove(shot);
     const RunOutput r =
-        RunRubble("SDL_VIDEODRIVER=offscreen",
+        RunRubble("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver",
                   "--frames 5 --report --screenshot '" + shot + "'" + Content() + Save());
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("audio"), std::string::npos) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["frames"], 5);
     int w = 0, h = 0, channels = 0;
     std::unique_ptr<uint8_t, void (*)(void*)> png(stbi_load(shot.c_str(), &w, &h, &channels, 3),

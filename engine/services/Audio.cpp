@@ -1,0 +1,299 @@
+#include "engine/services/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+float Finite(float v, float fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+float ClampVolume(float v) {
+    return std::clamp(Finite(v, 0.0f), 0.0f, 4.0f);
+}
+float ClampPitch(float p) {
+    return std::clamp(Finite(p, 1.0f), 0.01f, 8.0f);
+}
+}  // namespace
+
+AudioMixer::AudioMixer(int sampleRate)
+    : _sampleRate(std::max(sampleRate, 1)),
+      _rampStep(1.0f / std::max(1.0f, RampSeconds * static_cast<float>(_sampleRate))) {}
+
+SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples, SoundSettings settings) {
+    const int index = _soundCount.load(std::memory_order_relaxed);
+    if (index >= MaxSounds) return {};
+    Sound& sound = _sounds[static_cast<size_t>(index)];
+    sound.name = std::move(name);
+    sound.samples = std::move(samples);
+    for (float& s : sound.samples)
+        s = Finite(s, 0.0f);
+    settings.volume = ClampVolume(settings.volume);
+    settings.maxVoices = std::clamp(settings.maxVoices, 1, MaxVoices);
+    sound.settings = settings;
+    // Published after it is filled in: the renderer reads only sounds below the count.
+    _soundCount.store(index + 1, std::memory_order_release);
+    return SoundId{index};
+}
+
+SoundId AudioMixer::FindSound(std::string_view name) const {
+    const int count = soundCount();
+    for (int i = 0; i < count; ++i)
+        if (_sounds[static_cast<size_t>(i)].name == name) return SoundId{i};
+    return {};
+}
+
+float AudioMixer::Duration(SoundId sound) const {
+    if (!sound.valid() || sound.index >= soundCount()) return 0.0f;
+    return static_cast<float>(_sounds[static_cast<size_t>(sound.index)].samples.size()) /
+           static_cast<float>(_sampleRate);
+}
+
+int AudioMixer::Plays(SoundId sound) const {
+    if (!sound.valid() || sound.index >= MaxSounds) return 0;
+    return _plays[static_cast<size_t>(sound.index)];
+}
+
+VoiceId AudioMixer::Play(SoundId sound, const PlayParams& params) {
+    if (!sound.valid() || sound.index >= soundCount()) return {};
+    Command c;
+    c.kind = Command::Kind::Play;
+    c.voice = _nextVoice;
+    c.sound = sound.index;
+    c.volume = ClampVolume(params.volume);
+    c.pitch = ClampPitch(params.pitch);
+    c.pan = std::clamp(Finite(params.pan, 0.0f), -1.0f, 1.0f);
+    c.flag = params.loop;
+    if (!Push(c)) return {};
+    if (++_nextVoice == 0) _nextVoice = 1;
+    ++_plays[static_cast<size_t>(sound.index)];
+    return VoiceId{c.voice};
+}
+
+void AudioMixer::SetVoice(VoiceId voice, float volume, float pitch) {
+    if (!voice) return;
+    Command c;
+    c.kind = Command::Kind::Set;
+    c.voice = voice.value;
+    c.volume = ClampVolume(volume);
+    c.pitch = ClampPitch(pitch);
+    Push(c);
+}
+
+void AudioMixer::Stop(VoiceId voice) {
+    if (!voice) return;
+    Command c;
+    c.kind = Command::Kind::Stop;
+    c.voice = voice.value;
+    Push(c);
+}
+
+void AudioMixer::SetMuted(bool muted) {
+    Command c;
+    c.kind = Command::Kind::Mute;
+    c.flag = muted;
+    if (Push(c)) _muted = muted;
+}
+
+void AudioMixer::SetMasterVolume(float volume) {
+    Command c;
+    c.kind = Command::Kind::Master;
+    c.volume = ClampVolume(volume);
+    Push(c);
+}
+
+bool AudioMixer::Push(const Command& command) {
+    const uint32_t head = _head.load(std::memory_order_relaxed);
+    const uint32_t tail = _tail.load(std::memory_order_acquire);
+    if (head - tail >= QueueCapacity) return false;  // the renderer is behind: drop it
+    _queue[head % QueueCapacity] = command;
+    _head.store(head + 1, std::memory_order_release);
+    if (!_renderedElsewhere.load(std::memory_order_acquire)) Drain();
+    return true;
+}
+
+void AudioMixer::Drain() {
+    uint32_t tail = _tail.load(std::memory_order_relaxed);
+    const uint32_t head = _head.load(std::memory_order_acquire);
+    while (tail != head) {
+        Apply(_queue[tail % QueueCapacity]);
+        ++tail;
+    }
+    _tail.store(tail, std::memory_order_release);
+}
+
+AudioMixer::Voice* AudioMixer::FindVoice(uint32_t id) {
+    for (Voice& v : _voices)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+void AudioMixer::Apply(const Command& c) {
+    switch (c.kind) {
+        case Command::Kind::Play:
+            StartVoice(c);
+            break;
+        case Command::Kind::Set:
+            if (Voice* v = FindVoice(c.voice); v && !v->stopping) {
+                v->targetGain = c.volume * _sounds[static_cast<size_t>(v->sound)].settings.volume;
+                v->targetPitch = c.pitch;
+            }
+            break;
+        case Command::Kind::Stop:
+            if (Voice* v = FindVoice(c.voice)) {
+                v->stopping = true;
+                v->targetGain = 0.0f;
+            }
+            break;
+        case Command::Kind::Mute:
+            _outputMuted = c.flag;
+            break;
+        case Command::Kind::Master:
+            _master = c.volume;
+            break;
+    }
+}
+
+void AudioMixer::StartVoice(const Command& c) {
+    if (c.sound < 0 || c.sound >= _soundCount.load(std::memory_order_acquire)) return;
+    const Sound& sound = _sounds[static_cast<size_t>(c.sound)];
+
+    // Over the sound's cap, its oldest voice fades out to make room.
+    int sounding = 0;
+    Voice* oldestOfSound = nullptr;
+    for (Voice& v : _voices) {
+        if (!v.id || v.stopping || v.sound != c.sound) continue;
+        ++sounding;
+        if (!oldestOfSound || v.started < oldestOfSound->started) oldestOfSound = &v;
+    }
+    if (sounding >= sound.settings.maxVoices && oldestOfSound) {
+        oldestOfSound->stopping = true;
+        oldestOfSound->targetGain = 0.0f;
+    }
+
+    // A free voice, else one already fading out, else the oldest one-shot, else the oldest.
+    Voice* slot = nullptr;
+    auto older = [](const Voice* a, const Voice& b) { return !a || b.started < a->started; };
+    for (Voice& v : _voices)
+        if (!v.id) {
+            slot = &v;
+            break;
+        }
+    if (!slot)
+        for (Voice& v : _voices)
+            if (v.stopping && older(slot, v)) slot = &v;
+    if (!slot)
+        for (Voice& v : _voices)
+            if (!v.loop && older(slot, v)) slot = &v;
+    if (!slot)
+        for (Voice& v : _voices)
+            if (older(slot, v)) slot = &v;
+
+    Voice& v = *slot;
+    v = Voice{};
+    v.id = c.voice;
+    v.sound = c.sound;
+    v.pitch = v.targetPitch = c.pitch;
+    v.gain = v.targetGain = c.volume * sound.settings.volume;
+    // Constant power across the pan.
+    const float angle = (c.pan + 1.0f) * 0.25f * 3.14159265f;
+    v.left = std::cos(angle) * 1.41421356f;
+    v.right = std::sin(angle) * 1.41421356f;
+    v.loop = c.flag;
+    v.started = ++_startSerial;
+}
+
+void AudioMixer::MixVoice(Voice& v, float* out, int frames) {
+    const std::vector<float>& data = _sounds[static_cast<size_t>(v.sound)].samples;
+    const size_t length = data.size();
+    if (length == 0) {
+        v = Voice{};
+        return;
+    }
+    const double end = static_cast<double>(length);
+    // Pitch glides over about 20 ms, so a voice that follows a value every frame does not step.
+    const float glide = 1.0f / (0.02f * static_cast<float>(_sampleRate));
+    for (int i = 0; i < frames; ++i) {
+        if (v.gain < v.targetGain)
+            v.gain = std::min(v.gain + _rampStep, v.targetGain);
+        else if (v.gain > v.targetGain)
+            v.gain = std::max(v.gain - _rampStep, v.targetGain);
+        if (v.stopping && v.gain <= 0.0f) {
+            v = Voice{};
+            return;
+        }
+        v.pitch += (v.targetPitch - v.pitch) * glide;
+
+        const size_t i0 = static_cast<size_t>(v.position);
+        const float frac = static_cast<float>(v.position - static_cast<double>(i0));
+        const float a = data[i0];
+        const float b = i0 + 1 < length ? data[i0 + 1] : (v.loop ? data[0] : 0.0f);
+        const float x = (a + (b - a) * frac) * v.gain;
+        out[2 * i] += x * v.left;
+        out[2 * i + 1] += x * v.right;
+
+        v.position += static_cast<double>(v.pitch);
+        if (v.position >= end) {
+            if (!v.loop) {
+                v = Voice{};
+                return;
+            }
+            v.position = std::fmod(v.position, end);
+        }
+    }
+}
+
+void AudioMixer::Render(float* out, int frames) {
+    if (!out || frames <= 0) return;
+    Drain();
+    std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
+    for (Voice& v : _voices)
+        if (v.id) MixVoice(v, out, frames);
+
+    const float target = _outputMuted ? 0.0f : _master;
+    for (int i = 0; i < frames; ++i) {
+        if (_masterGain < target)
+            _masterGain = std::min(_masterGain + _rampStep, target);
+        else if (_masterGain > target)
+            _masterGain = std::max(_masterGain - _rampStep, target);
+        for (int ch = 0; ch < 2; ++ch) {
+            float& s = out[2 * i + ch];
+            s = _masterGain == 0.0f ? 0.0f : std::clamp(s * _masterGain, -1.0f, 1.0f);
+        }
+    }
+}
+
+int AudioMixer::ActiveVoices(SoundId sound) const {
+    int n = 0;
+    for (const Voice& v : _voices)
+        if (v.id && (!sound.valid() || v.sound == sound.index)) ++n;
+    return n;
+}
+
+bool AudioMixer::IsPlaying(VoiceId voice) const {
+    if (!voice) return false;
+    for (const Voice& v : _voices)
+        if (v.id == voice.value) return true;
+    return false;
+}
+
+void AudioMixer::SetRenderedElsewhere(bool elsewhere) {
+    _renderedElsewhere.store(elsewhere, std::memory_order_release);
+    if (!elsewhere) Drain();
+}
+
+void AudioMixer::Clear() {
+    Drain();
+    const int count = soundCount();
+    for (int i = 0; i < count; ++i)
+        _sounds[static_cast<size_t>(i)] = Sound{};
+    _soundCount.store(0, std::memory_order_release);
+    _voices.fill(Voice{});
+    _plays.fill(0);
+    _startSerial = 0;
+    _muted = _outputMuted = false;
+    _master = _masterGain = 1.0f;
+}
+
+}  // namespace engine

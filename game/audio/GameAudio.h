@@ -1,0 +1,72 @@
+#pragma once
+
+#include "engine/core/Core.h"
+#include "engine/data/Fields.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/audio/GameSounds.h"
+
+namespace game {
+
+class Demolisher;
+class StackController;
+
+// What the player hears. At scene start it registers the game's sounds with the engine's mixer
+// and listens to the scene's events: the ball's strikes, breaks of parts and single-piece
+// buildings, landings on the cargo, the factory's payments, purchases and refusals, the
+// island's completion and the slide to the next one, and every button. The engine hum follows
+// the vehicle's speed and a light tune loops under it. The game manager's audio flag mutes and
+// unmutes all of it; the HUD opens with the toggle showing sound on, so scene start sets it.
+class GameAudio final : public engine::Component {
+public:
+    // Starts after everything it listens to, so their references are found.
+    static constexpr int ExecutionOrder = 500;
+
+    // Bound to the cargo stacks' landing calls at scene start: pitched up with the cargo's fill.
+    void CargoItemLanded();
+
+    const GameSounds& sounds() const { return _sounds; }
+
+    void Fields(engine::FieldVisitor& f) {
+        f("_effectsVolume", _effectsVolume);
+        f("_humVolume", _humVolume);
+        f("_musicVolume", _musicVolume);
+    }
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void ListenToScene();
+    void Effect(engine::SoundId sound, float volume = 1.0f, float pitch = 1.0f);
+    void BallStruck(float impactSpeed);
+    void PartBroke();
+    void BuildingCollapsed();
+    void ItemPaid(int price);
+    void Upgraded(int level);
+    void StackUpgraded();
+    void PurchaseRefused();
+    void IslandCompleted();
+    void NextIsland();
+    void ButtonTapped();
+    void FollowToggle();
+    void FollowVehicle();
+
+    float _effectsVolume = 1.0f;
+    float _humVolume = 1.0f;
+    float _musicVolume = 1.0f;
+
+    GameSounds _sounds;
+    engine::VoiceId _hum;
+    engine::VoiceId _music;
+    float _humSentVolume = -1.0f;
+    float _humSentPitch = -1.0f;
+    float _lastPaid = -1.0f;  // real time of the last payment
+    int _paidStreak = 0;
+    engine::ObjPtr<game::Demolisher> _vehicle;
+    engine::ObjPtr<engine::Rigidbody> _vehicleBody;
+    engine::ObjPtr<StackController> _cargo;
+};
+
+}  // namespace game

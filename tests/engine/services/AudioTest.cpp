@@ -1,0 +1,171 @@
+// The mixer rendered offline, with no device: what a caller's buffer receives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/services/Audio.h"
+
+using engine::AudioMixer;
+using engine::PlayParams;
+using engine::SoundId;
+
+namespace {
+
+constexpr int Rate = 1000;  // a low rate keeps the numbers small: a ramp is 5 frames
+constexpr int Ramp = 5;
+
+std::vector<float> Constant(int frames, float value) {
+    return std::vector<float>(static_cast<size_t>(frames), value);
+}
+
+// Renders `frames` stereo frames and returns them.
+std::vector<float> Render(AudioMixer& mixer, int frames) {
+    std::vector<float> out(2 * static_cast<size_t>(frames), 123.0f);
+    mixer.Render(out.data(), frames);
+    return out;
+}
+
+float Loudest(const std::vector<float>& out, size_t from = 0) {
+    float m = 0.0f;
+    for (size_t i = from; i < out.size(); ++i)
+        m = std::max(m, std::fabs(out[i]));
+    return m;
+}
+
+TEST(AudioMixerTest, ATriggeredSoundRendersItsSamples) {
+    AudioMixer mixer(Rate);
+    std::vector<float> ramp;
+    for (int i = 0; i < 50; ++i)
+        ramp.push_back(0.01f * static_cast<float>(i));
+    const SoundId sound = mixer.AddSound("ramp", ramp);
+    ASSERT_TRUE(sound.valid());
+    EXPECT_EQ(mixer.FindSound("ramp"), sound);
+    EXPECT_FALSE(mixer.FindSound("other").valid());
+
+    EXPECT_EQ(Loudest(Render(mixer, 10)), 0.0f) << "nothing plays: silence, buffer overwritten";
+    ASSERT_TRUE(mixer.Play(sound));
+    EXPECT_EQ(mixer.Plays(sound), 1);
+    const std::vector<float> out = Render(mixer, 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_NEAR(out[2 * i], ramp[i], 1e-5f) << "left, frame " << i;
+        EXPECT_NEAR(out[2 * i + 1], ramp[i], 1e-5f) << "right, frame " << i;
+    }
+
+    // Half volume, an octave up, hard left: every other sample at half level, on one side.
+    mixer.Play(sound, {.volume = 0.5f, .pitch = 2.0f, .pan = -1.0f});
+    const std::vector<float> shifted = Render(mixer, 20);
+    for (int i = 10; i < 20; ++i) {  // past the first voice's last ten frames
+        EXPECT_NEAR(shifted[2 * i], 0.5f * std::sqrt(2.0f) * ramp[2 * i], 1e-4f) << i;
+        EXPECT_NEAR(shifted[2 * i + 1], 0.0f, 1e-5f) << i;
+    }
+}
+
+TEST(AudioMixerTest, ASoundEndsAndFreesItsVoice) {
+    AudioMixer mixer(Rate);
+    const SoundId sound = mixer.AddSound("short", Constant(30, 0.5f));
+    const engine::VoiceId voice = mixer.Play(sound);
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+    EXPECT_EQ(mixer.ActiveVoices(sound), 1);
+    const std::vector<float> out = Render(mixer, 60);
+    EXPECT_NEAR(out[2 * 29], 0.5f, 1e-5f);
+    EXPECT_EQ(Loudest(out, 2 * 30), 0.0f) << "silent once the samples are through";
+    EXPECT_FALSE(mixer.IsPlaying(voice));
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+
+    // A loop goes on until stopped, then fades out within the ramp.
+    const engine::VoiceId loop = mixer.Play(sound, {.loop = true});
+    Render(mixer, 100);
+    EXPECT_TRUE(mixer.IsPlaying(loop));
+    mixer.Stop(loop);
+    const std::vector<float> stopped = Render(mixer, 20);
+    EXPECT_GT(Loudest(stopped), 0.0f) << "fades, no click";
+    EXPECT_EQ(Loudest(stopped, 2 * Ramp), 0.0f);
+    EXPECT_EQ(mixer.ActiveVoices(), 0);
+}
+
+TEST(AudioMixerTest, TheVoiceCapOfASoundHolds) {
+    AudioMixer mixer(Rate);
+    const SoundId capped = mixer.AddSound("capped", Constant(1000, 0.1f), {.maxVoices = 2});
+    const SoundId other = mixer.AddSound("other", Constant(1000, 0.1f), {.maxVoices = 2});
+    engine::VoiceId last;
+    for (int i = 0; i < 5; ++i)
+        last = mixer.Play(capped);
+    mixer.Play(other);
+    Render(mixer, 2 * Ramp);  // those taken over have faded out
+    EXPECT_EQ(mixer.ActiveVoices(capped), 2);
+    EXPECT_TRUE(mixer.IsPlaying(last)) << "the newest plays; the oldest gave way";
+    EXPECT_EQ(mixer.ActiveVoices(other), 1) << "the cap is per sound";
+    EXPECT_EQ(mixer.Plays(capped), 5);
+
+    // The whole mixer has a fixed number of voices: more sounds take over the oldest.
+    const SoundId many = mixer.AddSound("many", Constant(1000, 0.01f), {.maxVoices = 32});
+    for (int i = 0; i < 40; ++i)
+        mixer.Play(many);
+    Render(mixer, 2 * Ramp);
+    EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
+}
+
+TEST(AudioMixerTest, MuteGivesSilenceAndVoicesGoOnUnheard) {
+    AudioMixer mixer(Rate);
+    const SoundId hum = mixer.AddSound("hum", Constant(100, 0.25f));
+    const engine::VoiceId voice = mixer.Play(hum, {.loop = true});
+    EXPECT_NEAR(Loudest(Render(mixer, 20)), 0.25f, 1e-5f);
+
+    mixer.SetMuted(true);
+    EXPECT_TRUE(mixer.muted());
+    const std::vector<float> fading = Render(mixer, 20);
+    EXPECT_EQ(Loudest(fading, 2 * Ramp), 0.0f);
+    EXPECT_EQ(Loudest(Render(mixer, 200)), 0.0f);
+    const SoundId hit = mixer.AddSound("hit", Constant(100, 0.5f));
+    mixer.Play(hit);
+    EXPECT_EQ(Loudest(Render(mixer, 50)), 0.0f) << "a sound started while muted is not heard";
+    EXPECT_TRUE(mixer.IsPlaying(voice));
+
+    mixer.SetMuted(false);
+    Render(mixer, Ramp);
+    EXPECT_NEAR(Loudest(Render(mixer, 20)), 0.25f + 0.5f, 1e-5f) << "both come back at once";
+}
+
+TEST(AudioMixerTest, BadInputIsRefusedOrTamed) {
+    AudioMixer mixer(Rate);
+    EXPECT_FALSE(mixer.Play(SoundId{}));
+    EXPECT_FALSE(mixer.Play(SoundId{7}));
+    const SoundId empty = mixer.AddSound("empty", {});
+    const SoundId odd = mixer.AddSound("odd", {NAN, 2.0f, INFINITY});
+    mixer.Play(empty);
+    mixer.Play(odd, {.volume = NAN, .pitch = -3.0f, .pan = 9.0f});
+    mixer.Play(odd, {.volume = 100.0f, .pitch = INFINITY});
+    const std::vector<float> out = Render(mixer, 10);
+    for (float s : out) {
+        EXPECT_TRUE(std::isfinite(s));
+        EXPECT_LE(std::fabs(s), 1.0f) << "the output is clamped";
+    }
+    mixer.Render(nullptr, 10);
+    mixer.Render(std::vector<float>(2).data(), 0);
+    for (int i = mixer.soundCount(); i < AudioMixer::MaxSounds; ++i)
+        mixer.AddSound("filler", {0.0f});
+    EXPECT_FALSE(mixer.AddSound("one too many", {0.0f}).valid());
+}
+
+// While a device renders on its own thread, commands wait for it in a fixed queue; a full
+// queue drops new commands instead of growing or blocking.
+TEST(AudioMixerTest, CommandsWaitForTheRendererInAFixedQueue) {
+    AudioMixer mixer(Rate);
+    const SoundId sound = mixer.AddSound("tick", Constant(10, 0.1f), {.maxVoices = 32});
+    mixer.SetRenderedElsewhere(true);
+    ASSERT_TRUE(mixer.Play(sound));
+    EXPECT_EQ(mixer.ActiveVoices(), 0) << "not applied before the renderer runs";
+    for (int i = 1; i < AudioMixer::QueueCapacity; ++i)
+        mixer.Play(sound);
+    EXPECT_FALSE(mixer.Play(sound)) << "full";
+    EXPECT_EQ(mixer.Plays(sound), AudioMixer::QueueCapacity);
+    Render(mixer, 1);
+    EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
+    EXPECT_TRUE(mixer.Play(sound)) << "room again";
+    mixer.SetRenderedElsewhere(false);
+    EXPECT_EQ(mixer.Plays(sound), AudioMixer::QueueCapacity + 1);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The game's sounds in a real level scene: the moments of play start their sounds in the
+// process-wide mixer (no device: rendered here), and the HUD's audio toggle mutes them all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/services/Audio.h"
+#include "engine/view/UI.h"
+#include "game/audio/GameAudio.h"
+#include "game/buildings/BuildPart.h"
+#include "game/buildings/ItemPool.h"
+#include "game/buildings/SuperBuilding.h"
+#include "game/core/GameManager.h"
+#include "game/demolisher/Ball.h"
+#include "game/trigger_zones/Factory.h"
+#include "game/ui/UpgradeMenu.h"
+#include "tests/game/ContentWorld.h"
+
+namespace {
+
+class GameAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        content.UseScenes().LoadSceneNow(1);
+        content.RunFrames(3);
+        std::vector<game::GameAudio*> audio;
+        world.FindObjectsOfType(audio);
+        ASSERT_EQ(audio.size(), 1u) << "the level scene places the audio component";
+        sounds = audio[0]->sounds();
+    }
+
+    engine::Button* ButtonNamed(const std::string& name) {
+        std::vector<engine::Button*> buttons;
+        world.FindObjectsOfType(buttons, true);
+        for (engine::Button* b : buttons)
+            if (b->sceneObject().name() == name) return b;
+        return nullptr;
+    }
+
+    engine::AudioMixer& mixer() { return engine::Audio::Mixer(); }
+    int Plays(engine::SoundId sound) { return mixer().Plays(sound); }
+
+    float RenderLoudest(int frames) {
+        std::vector<float> out(2 * static_cast<size_t>(frames));
+        mixer().Render(out.data(), frames);
+        float loudest = 0.0f;
+        for (float s : out)
+            loudest = std::max(loudest, std::fabs(s));
+        return loudest;
+    }
+
+    game::test::ContentWorld content{RUBBLE_CONTENT_DIR};
+    engine::World& world = content.world;
+    game::GameSounds sounds;
+};
+
+TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
+    EXPECT_FALSE(engine::Audio::DeviceOpen()) << "tests never open a device";
+    EXPECT_EQ(mixer().ActiveVoices(sounds.engineHum), 1);
+    EXPECT_EQ(mixer().ActiveVoices(sounds.music), 1);
+
+    // A part and a single-piece building break: one crash each, however long they lie broken.
+    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    std::vector<game::SuperBuilding*> towers;
+    world.FindObjectsOfType(towers);
+    ASSERT_TRUE(wall && !towers.empty());
+    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    towers[0]->HP = 0.0f;
+    content.RunFrames(30);
+    EXPECT_EQ(Plays(sounds.partBreak), 1);
+    EXPECT_EQ(Plays(sounds.buildingCollapse), 1);
+
+    // An item flown into the factory: the till rings as it is paid.
+    engine::SceneObject* factoryObject = world.Find("Base/Factory");
+    ASSERT_NE(factoryObject, nullptr);
+    game::Factory* factory = factoryObject->GetComponent<game::Factory>();
+    game::ItemBase* item = game::ItemPool::Instance()->ObjectPool()->Get();
+    ASSERT_TRUE(factory && item);
+    item->transform().SetPosition(factory->Position() + engine::Vec3(0, 2, 6));
+    const int cash = game::GameManager::Instance->CashAmount();
+    factory->AddItem(item, false);
+    EXPECT_EQ(Plays(sounds.itemPaid), 0) << "not before it arrives";
+    content.RunFrames(180);
+    ASSERT_GT(game::GameManager::Instance->CashAmount(), cash) << "the item was paid";
+    EXPECT_EQ(Plays(sounds.itemPaid), 1);
+
+    // The ball put against a wall of the next house: every strike, one thud.
+    game::Ball* ball = nullptr;
+    {
+        std::vector<game::Ball*> balls;
+        world.FindObjectsOfType(balls);
+        ASSERT_EQ(balls.size(), 1u);
+        ball = balls[0];
+    }
+    int strikes = 0;
+    ball->OnStrikeEvent.Subscribe([&](float) { ++strikes; });
+    engine::SceneObject* target = world.Find("Island1/Buildings/Cottage5/WallFront/Part");
+    ASSERT_NE(target, nullptr);
+    ball->transform().SetPosition(target->transform().position());
+    content.RunFrames(10);
+    ASSERT_GE(strikes, 1) << "the ball struck the wall";
+    EXPECT_EQ(Plays(sounds.ballHit), strikes);
+
+    // Heard: the mixer has something to render.
+    EXPECT_GT(RenderLoudest(4800), 0.0f);
+}
+
+TEST_F(GameAudioTest, PurchasesAndRefusalsSoundAtTheUpgradeMenu) {
+    game::UpgradeMenu* menu = nullptr;
+    {
+        std::vector<game::UpgradeMenu*> menus;
+        world.FindObjectsOfType(menus);
+        ASSERT_EQ(menus.size(), 1u);
+        menu = menus[0];
+    }
+    game::GameManager::Instance->SetCashAmount(0);
+    menu->UpgradeSpeed();
+    EXPECT_EQ(Plays(sounds.purchaseRefused), 1);
+    EXPECT_EQ(Plays(sounds.purchase), 0);
+    game::GameManager::Instance->SetCashAmount(100000);
+    menu->UpgradeBall();
+    menu->UpgradeStack();
+    EXPECT_EQ(Plays(sounds.purchase), 2);
+    EXPECT_EQ(Plays(sounds.purchaseRefused), 1);
+}
+
+TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
+    engine::Button* off = ButtonNamed("AudioOff");
+    engine::Button* on = ButtonNamed("AudioOn");
+    ASSERT_TRUE(off && on);
+    EXPECT_TRUE(game::GameManager::Instance->IsAudioActive) << "the HUD opens with sound on";
+    EXPECT_FALSE(mixer().muted());
+    EXPECT_GT(RenderLoudest(4800), 0.0f) << "the hum and the tune";
+
+    off->Press();
+    content.RunFrames(1);
+    EXPECT_FALSE(game::GameManager::Instance->IsAudioActive);
+    EXPECT_TRUE(mixer().muted());
+    EXPECT_EQ(Plays(sounds.buttonTap), 1) << "the tap itself";
+    world.Find("Island1/Buildings/HouseCream1/WallFront/Part")
+        ->GetComponent<game::BuildPart>()
+        ->HP = 0.0f;
+    content.RunFrames(2);
+    ASSERT_EQ(Plays(sounds.partBreak), 1);
+    RenderLoudest(480);  // the fade
+    EXPECT_EQ(RenderLoudest(4800), 0.0f) << "muted: a crash, the hum and the tune unheard";
+
+    on->Press();
+    content.RunFrames(1);
+    EXPECT_TRUE(game::GameManager::Instance->IsAudioActive);
+    EXPECT_FALSE(mixer().muted());
+    EXPECT_GT(RenderLoudest(4800), 0.0f);
+}
+
+}  // namespace
