@@ -38,9 +38,13 @@ int64_t FrameCapFor(double seconds) {
            600;
 }
 
+// Taken while the program starts, before main: the clock the first frame is timed from.
+const std::chrono::steady_clock::time_point g_processStart = std::chrono::steady_clock::now();
+
 struct RunResult {
     int64_t frames = 0;
     double realSeconds = 0.0;
+    double firstFrameSeconds = 0.0;  // from the start of the program to the first frame shown
     bool stoppedAtFrameCap = false;
     bool windowClosed = false;
 };
@@ -50,6 +54,7 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
     report["frames"] = r.frames;
     report["gameTime"] = world.clock().time;
     report["realTime"] = r.realSeconds;
+    report["firstFrameSeconds"] = r.firstFrameSeconds;
     report["seed"] = seed;
     if (auto* scenes = world.GetSystem<engine::SceneManager>())
         report["scene"] = scenes->activeSceneName();
@@ -242,6 +247,12 @@ RunResult Loop(const Options& o, Session& s) {
         }
         world.Step(dt);
         ++result.frames;
+        if (result.frames == 1) {
+            // The first frame is shown at once, even when it is also the last of the run.
+            if (s.window) s.window->Present(engine::Window::Uncapped);
+            result.firstFrameSeconds =
+                std::chrono::duration<double>(Clock::now() - g_processStart).count();
+        }
         // A headless frame takes microseconds: a background scene read finishes before the next
         // frame, so a run of N frames gets past the loading screen in the same frame on any
         // machine.
@@ -258,7 +269,7 @@ RunResult Loop(const Options& o, Session& s) {
                          static_cast<double>(world.clock().timeScale));
             break;
         }
-        if (s.window)
+        if (s.window && result.frames > 1)
             s.window->Present(o.uncapped ? engine::Window::Uncapped
                                          : engine::Time::targetFrameRate());
     }

@@ -1,6 +1,7 @@
-// Start-up: the whole `rubble --frames 1` process, windowed (offscreen) and headless, i.e. up to
-// and including its first presented frame and the exit after it, beside a bare program that only
-// opens an SDL window with a GL context and presents one cleared frame. Medians of 9 runs.
+// Start-up: `rubble --frames 1 --report`, windowed (offscreen) and headless: the time from the
+// program's start to its first presented frame (its report's firstFrameSeconds) and the whole
+// process with its exit, beside a bare program that only opens an SDL window with a GL context
+// and presents one cleared frame. Medians of 9 runs.
 // Usage: bench_startup [path to rubble]  (default: ../app/rubble beside this program)
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -39,31 +42,49 @@ int BareWindow() {
     return 0;
 }
 
-double MedianMs(std::vector<std::string> args) {
+struct Timing {
+    double wallMs = -1.0;        // the whole process
+    double firstFrameMs = -1.0;  // from its report, when it gives one
+};
+
+Timing Median(std::vector<std::string> args) {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<double> ms;
+    const std::string out =
+        (std::filesystem::temp_directory_path() / "rubble-bench-startup.json").string();
+    std::vector<double> wall, first;
     for (int run = 0; run < 10; ++run) {
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
         const auto start = std::chrono::steady_clock::now();
         pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) return -1;
+        if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) != 0) return {};
         int status = 0;
         waitpid(pid, &status, 0);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
         posix_spawn_file_actions_destroy(&files);
-        if (run > 0)  // the first run warms the file cache
-            ms.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+        if (run == 0) continue;  // the first run warms the file cache
+        wall.push_back(ms);
+        std::ifstream in(out);
+        const auto report = nlohmann::json::parse(in, nullptr, false);
+        if (report.is_object() && report.contains("firstFrameSeconds"))
+            first.push_back(report["firstFrameSeconds"].get<double>() * 1000.0);
     }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+    std::filesystem::remove(out);
+    std::sort(wall.begin(), wall.end());
+    std::sort(first.begin(), first.end());
+    Timing t;
+    t.wallMs = wall[wall.size() / 2];
+    if (!first.empty()) t.firstFrameMs = first[first.size() / 2];
+    return t;
 }
 
 }  // namespace
@@ -77,13 +98,17 @@ int main(int argc, char** argv) {
     const std::string game =
         argc > 1 ? argv[1] : (self.parent_path().parent_path() / "app" / "rubble").string();
     const std::string save = (fs::temp_directory_path() / "rubble-bench-startup.db").string();
-    const double bare = MedianMs({self.string(), "--bare"});
-    const double windowed = MedianMs({game, "--frames", "1", "--save", save});
-    const double headless = MedianMs({game, "--headless", "--frames", "1", "--save", save});
+    const Timing bare = Median({self.string(), "--bare"});
+    const Timing windowed = Median({game, "--frames", "1", "--report", "--save", save});
+    const Timing headless =
+        Median({game, "--headless", "--frames", "1", "--report", "--save", save});
     fs::remove(save);
-    std::printf("start to first frame and exit, median of 9 (ms):\n");
-    std::printf("  windowed  %7.1f   bare window and one frame %7.1f   budget 120\n", windowed,
-                bare);
-    std::printf("  headless  %7.1f                                       budget 30\n", headless);
-    return windowed < 0 || headless < 0 || bare < 0 ? 1 : 0;
+    std::printf("median of 9 (ms)      first frame   whole process   baseline / budget\n");
+    std::printf(
+        "  windowed            %9.1f   %13.1f   a bare window and one frame %.1f"
+        " (whole process); budget 120\n",
+        windowed.firstFrameMs, windowed.wallMs, bare.wallMs);
+    std::printf("  headless            %9.1f   %13.1f   budget 30\n", headless.firstFrameMs,
+                headless.wallMs);
+    return windowed.wallMs < 0 || headless.wallMs < 0 || bare.wallMs < 0 ? 1 : 0;
 }

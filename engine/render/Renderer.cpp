@@ -188,26 +188,32 @@ struct DynamicBuffer {
     }
 };
 
-// Uploads a one-channel image with every mip level, each the 2x2 box average of the one above.
-// Built on the CPU: a driver's glGenerateMipmap on a software rasteriser costs a tenth of a
-// second at start, this a millisecond.
-void UploadMipChain(const std::vector<uint8_t>& image, int width, int height) {
+// Uploads an image (1 or 4 channels of bytes) with every mip level, each the 2x2 box average of
+// the one above. Built on the CPU: a driver's glGenerateMipmap on a software rasteriser costs a
+// tenth of a second for the font atlas, this a millisecond.
+void UploadMipChain(const std::vector<uint8_t>& image, int width, int height, int channels) {
+    const GLint internal = channels == 4 ? GL_RGBA8 : GL_R8;
+    const GLenum format = channels == 4 ? GL_RGBA : GL_RED;
+    const size_t c = static_cast<size_t>(channels);
     std::vector<uint8_t> level(image), next;
     int w = width, h = height;
     for (int mip = 0;; ++mip) {
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        glTexImage2D(GL_TEXTURE_2D, mip, internal, w, h, 0, format, GL_UNSIGNED_BYTE, level.data());
         if (w == 1 && h == 1) break;
         const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-        next.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        next.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh) * c);
         for (int y = 0; y < nh; ++y) {
-            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            const size_t y0 = static_cast<size_t>(std::min(2 * y, h - 1)) * w;
+            const size_t y1 = static_cast<size_t>(std::min(2 * y + 1, h - 1)) * w;
             for (int x = 0; x < nw; ++x) {
-                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                const unsigned sum = level[static_cast<size_t>(y0) * w + x0] +
-                                     level[static_cast<size_t>(y0) * w + x1] +
-                                     level[static_cast<size_t>(y1) * w + x0] +
-                                     level[static_cast<size_t>(y1) * w + x1];
-                next[static_cast<size_t>(y) * nw + x] = static_cast<uint8_t>((sum + 2) / 4);
+                const size_t x0 = static_cast<size_t>(std::min(2 * x, w - 1));
+                const size_t x1 = static_cast<size_t>(std::min(2 * x + 1, w - 1));
+                for (size_t k = 0; k < c; ++k) {
+                    const unsigned sum = level[(y0 + x0) * c + k] + level[(y0 + x1) * c + k] +
+                                         level[(y1 + x0) * c + k] + level[(y1 + x1) * c + k];
+                    next[(static_cast<size_t>(y) * nw + x) * c + k] =
+                        static_cast<uint8_t>((sum + 2) / 4);
+                }
             }
         }
         level.swap(next);
@@ -320,7 +326,7 @@ struct Renderer::Impl {
         glGenTextures(1, &atlas);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        UploadMipChain(font->atlas(), font->atlasWidth(), font->atlasHeight());
+        UploadMipChain(font->atlas(), font->atlasWidth(), font->atlasHeight(), 1);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -628,9 +634,7 @@ struct Renderer::Impl {
         glGenTextures(1, &p);
         glBindTexture(GL_TEXTURE_2D, p);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, image.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipChain(image.rgba, image.width, image.height, 4);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
