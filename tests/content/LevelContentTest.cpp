@@ -422,8 +422,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         return n;
     };
     auto radiusFor = [](const std::string& name) {
-        if (name.rfind("LongHouse", 0) == 0) return 7.5f;
-        if (name.rfind("Barn", 0) == 0) return 6.5f;
+        if (name.rfind("LongHouse", 0) == 0) return 6.3f;
+        if (name.rfind("Barn", 0) == 0) return 5.8f;
         if (name.rfind("Shed", 0) == 0) return 4.5f;
         if (name.rfind("Tower", 0) == 0) return 5.0f;
         return 5.5f;
@@ -469,6 +469,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         DriveTo(*vehicle, shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
     };
     double lastNote = 0;
+    std::vector<const game::SomeItem*> unreachable;
+    int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
         game::GameManager* g = gm();
         if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
@@ -500,10 +502,14 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             continue;
         }
         // Loot lying ready: the nearest, driven over.
+        const int broken = game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount();
+        if (broken != brokenBefore) unreachable.clear();
+        brokenBefore = broken;
         const game::SomeItem* nearest = nullptr;
         float nearestDistance = 1e9f;
         for (const auto& item : g->unreceiveItems) {
-            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect())
+            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect() ||
+                std::find(unreachable.begin(), unreachable.end(), item.Get()) != unreachable.end())
                 continue;
             const float d =
                 glm::distance(item->transform().position(), vehicle->transform().position());
@@ -515,6 +521,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         if (nearest) {
             DriveTo(*vehicle, nearest->transform().position(), 0.8f);
             world.RunFrames(10);
+            // Loot behind walls still standing waits until they are down.
+            if (nearest->sceneObject().activeInHierarchy()) unreachable.push_back(nearest);
             continue;
         }
         // The nearest building still standing on the current island: round it.
