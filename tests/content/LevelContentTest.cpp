@@ -428,9 +428,37 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         if (name.rfind("Tower", 0) == 0) return 5.0f;
         return 5.5f;
     };
+    // Straight at the target like DriveTo, but a player who is blocked (a house in the way, a
+    // snag) steers aside for a moment, to alternate sides, and tries again.
+    auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
+        Vec3 last = vehicle->transform().position();
+        int side = 1;
+        for (int frame = 0; frame < 60 * 25 && !(stop && stop()); ++frame) {
+            Vec3 to = target - vehicle->transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Vec2 dir = Vec2(to.x, to.z) / glm::length(to);
+            if (frame % 30 == 29) {
+                const Vec3 at = vehicle->transform().position();
+                if (glm::distance(at, last) < 0.8f) {
+                    // Aside, half back, for 0.8 s.
+                    const Vec2 aside = Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
+                    for (int i = 0; i < 48; ++i) {
+                        Steer(glm::normalize(aside));
+                        world.RunFrames(1);
+                    }
+                    side = -side;
+                }
+                last = vehicle->transform().position();
+            }
+            Steer(dir);
+            world.RunFrames(1);
+        }
+        Release();
+    };
     auto sellAndShop = [&] {
         engine::SceneObject* factory = world.Find("Base/Factory");
-        DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
+        go(factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
         for (int i = 0; i < 300 && carried() > 0; ++i)
             world.RunFrames(1);
         world.RunSeconds(0.5f);
@@ -455,8 +483,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             return best;
         };
         int affordable = 0;
-        DriveTo(*vehicle, shop->transform().position(), 0.4f,
-                [&] { return !joystick->activeSelf(); });
+        go(shop->transform().position(), 0.4f, [&] { return !joystick->activeSelf(); });
         world.RunSeconds(1.5f);
         for (std::string buy; !(buy = cheapest()).empty() && affordable < 8; ++affordable) {
             Tap(buy.c_str());
@@ -466,7 +493,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         Tap("UI/UpgradeMenu/Close");
         world.RunSeconds(1.2f);
         // Off the pad, so the menu does not open again on the way out.
-        DriveTo(*vehicle, shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
+        go(shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
     };
     double lastNote = 0;
     std::vector<const game::SomeItem*> unreachable;
@@ -491,7 +518,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             play.islands.push_back(elapsed());
             if (static_cast<int>(play.islands.size()) >= islands) break;
             if (carried() > 0) sellAndShop();
-            DriveTo(*vehicle, zone->transform().position(), 0.4f);
+            go(zone->transform().position(), 0.4f);
             world.RunSeconds(1.0f);
             Tap("UI/InGameMenu/NextLevelButton");
             world.RunSeconds(7.0f);
@@ -519,7 +546,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             }
         }
         if (nearest) {
-            DriveTo(*vehicle, nearest->transform().position(), 0.8f);
+            go(nearest->transform().position(), 0.8f);
             world.RunFrames(10);
             // Loot behind walls still standing waits until they are down.
             if (nearest->sceneObject().activeInHierarchy()) unreachable.push_back(nearest);
@@ -550,7 +577,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         Vec3 away = vehicle->transform().position() - centre;
         away.y = 0;
         const float a = std::atan2(away.z, away.x);
-        DriveTo(*vehicle, centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
+        go(centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
         const float speed = g->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
         float heading = a + 1.5707963f;
         for (int f = 0; f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull; ++f) {
