@@ -13,6 +13,7 @@
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/DistanceLimit.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -106,6 +107,8 @@ PhysicsWorld::~PhysicsWorld() {
     // before the world that holds it is destroyed.
     while (!_joints.empty())
         UnregisterJoint(*_joints.back());
+    while (!_distanceLimits.empty())
+        UnregisterDistanceLimit(*_distanceLimits.back());
     while (!_colliders.empty())
         UnregisterCollider(*_colliders.back());
     while (!_bodies.empty())
@@ -620,8 +623,12 @@ void PhysicsWorld::SyncFromBullet() {
 
 void PhysicsWorld::PhysicsStep(float dt) {
     SyncToBullet(dt);
+    for (DistanceLimit* limit : _distanceLimits)
+        limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
     _dynamics->stepSimulation(dt, 0, dt);
+    for (DistanceLimit* limit : _distanceLimits)
+        limit->AfterStep(*_dynamics);
     SyncFromBullet();
     CollectPairs();
     DiffPairs();
