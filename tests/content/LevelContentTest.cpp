@@ -144,7 +144,7 @@ protected:
 
     // The way to play that works: round a house with the stick held, the vehicle about three
     // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
-    static constexpr float CircleRadius = 5.5f;
+    static constexpr float CircleRadius = 5.75f;
     // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
     // or until `done` says so. Returns the seconds taken.
     float CircleAround(Vec3 centre, float radius, float seconds,
@@ -497,7 +497,13 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     std::vector<const game::SomeItem*> unreachable;
     int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
+        // A new level scene brings a new vehicle.
+        vehicle = world.Find("Demolisher");
         game::GameManager* g = gm();
+        if (!vehicle || !g) {
+            world.RunFrames(1);
+            continue;
+        }
         if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
             lastNote = elapsed();
             const Vec3 p = vehicle->transform().position();
@@ -507,8 +513,12 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                 elapsed(), scenes->activeSceneName().c_str(), g ? g->CurrentIslandNumber : -1,
                 g ? g->CashAmount() : -1, carried(), p.x, p.z, b.x, b.y, b.z);
         }
-        if (!g) {
-            world.RunFrames(1);
+        // Rolled onto the shop's pad on the way elsewhere: close the menu and drive off it.
+        if (engine::SceneObject* stick = world.Find("UI/Joystick");
+            !stick || !stick->activeSelf()) {
+            Tap("UI/UpgradeMenu/Close");
+            world.RunSeconds(1.2f);
+            go(world.Find("Base/Shop")->transform().position() + Vec3(-4, 0, 5), 0.6f);
             continue;
         }
         engine::SceneObject* zone = world.Find("Base/NextLevelZone");
