@@ -145,7 +145,7 @@ protected:
 
     // The way to play that works: round a house with the stick held, the vehicle about three
     // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
-    static constexpr float CircleRadius = 5.5f;
+    static constexpr float CircleRadius = 5.75f;
     // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
     // or until `done` says so. Returns the seconds taken.
     float CircleAround(Vec3 centre, float radius, float seconds,
@@ -421,15 +421,43 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         return n;
     };
     auto radiusFor = [](const std::string& name) {
-        if (name.rfind("LongHouse", 0) == 0) return 7.5f;
-        if (name.rfind("Barn", 0) == 0) return 6.5f;
+        if (name.rfind("LongHouse", 0) == 0) return 6.3f;
+        if (name.rfind("Barn", 0) == 0) return 5.8f;
         if (name.rfind("Shed", 0) == 0) return 4.5f;
         if (name.rfind("Tower", 0) == 0) return 5.0f;
         return 5.5f;
     };
+    // Straight at the target like DriveTo, but a player who is blocked (a house in the way, a
+    // snag) steers aside for a moment, to alternate sides, and tries again.
+    auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
+        Vec3 last = vehicle->transform().position();
+        int side = 1;
+        for (int frame = 0; frame < 60 * 25 && !(stop && stop()); ++frame) {
+            Vec3 to = target - vehicle->transform().position();
+            to.y = 0;
+            if (glm::length(to) < within) break;
+            Vec2 dir = Vec2(to.x, to.z) / glm::length(to);
+            if (frame % 30 == 29) {
+                const Vec3 at = vehicle->transform().position();
+                if (glm::distance(at, last) < 0.8f) {
+                    // Aside, half back, for 0.8 s.
+                    const Vec2 aside = Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
+                    for (int i = 0; i < 48; ++i) {
+                        Steer(glm::normalize(aside));
+                        world.RunFrames(1);
+                    }
+                    side = -side;
+                }
+                last = vehicle->transform().position();
+            }
+            Steer(dir);
+            world.RunFrames(1);
+        }
+        Release();
+    };
     auto sellAndShop = [&] {
         engine::SceneObject* factory = world.Find("Base/Factory");
-        DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
+        go(factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
         for (int i = 0; i < 300 && carried() > 0; ++i)
             world.RunFrames(1);
         world.RunSeconds(0.5f);
@@ -454,8 +482,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             return best;
         };
         int affordable = 0;
-        DriveTo(*vehicle, shop->transform().position(), 0.4f,
-                [&] { return !joystick->activeSelf(); });
+        go(shop->transform().position(), 0.4f, [&] { return !joystick->activeSelf(); });
         world.RunSeconds(1.5f);
         for (std::string buy; !(buy = cheapest()).empty() && affordable < 8; ++affordable) {
             Tap(buy.c_str());
@@ -465,11 +492,19 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         Tap("UI/UpgradeMenu/Close");
         world.RunSeconds(1.2f);
         // Off the pad, so the menu does not open again on the way out.
-        DriveTo(*vehicle, shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
+        go(shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
     };
     double lastNote = 0;
+    std::vector<const game::SomeItem*> unreachable;
+    int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
+        // A new level scene brings a new vehicle.
+        vehicle = world.Find("Demolisher");
         game::GameManager* g = gm();
+        if (!vehicle || !g) {
+            world.RunFrames(1);
+            continue;
+        }
         if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
             lastNote = elapsed();
             const Vec3 p = vehicle->transform().position();
@@ -479,8 +514,12 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                 elapsed(), scenes->activeSceneName().c_str(), g ? g->CurrentIslandNumber : -1,
                 g ? g->CashAmount() : -1, carried(), p.x, p.z, b.x, b.y, b.z);
         }
-        if (!g) {
-            world.RunFrames(1);
+        // Rolled onto the shop's pad on the way elsewhere: close the menu and drive off it.
+        if (engine::SceneObject* stick = world.Find("UI/Joystick");
+            !stick || !stick->activeSelf()) {
+            Tap("UI/UpgradeMenu/Close");
+            world.RunSeconds(1.2f);
+            go(world.Find("Base/Shop")->transform().position() + Vec3(-4, 0, 5), 0.6f);
             continue;
         }
         engine::SceneObject* zone = world.Find("Base/NextLevelZone");
@@ -488,7 +527,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             play.islands.push_back(elapsed());
             if (static_cast<int>(play.islands.size()) >= islands) break;
             if (carried() > 0) sellAndShop();
-            DriveTo(*vehicle, zone->transform().position(), 0.4f);
+            go(zone->transform().position(), 0.4f);
             world.RunSeconds(1.0f);
             Tap("UI/InGameMenu/NextLevelButton");
             world.RunSeconds(7.0f);
@@ -499,10 +538,14 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             continue;
         }
         // Loot lying ready: the nearest, driven over.
+        const int broken = game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount();
+        if (broken != brokenBefore) unreachable.clear();
+        brokenBefore = broken;
         const game::SomeItem* nearest = nullptr;
         float nearestDistance = 1e9f;
         for (const auto& item : g->unreceiveItems) {
-            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect())
+            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect() ||
+                std::find(unreachable.begin(), unreachable.end(), item.Get()) != unreachable.end())
                 continue;
             const float d =
                 glm::distance(item->transform().position(), vehicle->transform().position());
@@ -512,8 +555,10 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             }
         }
         if (nearest) {
-            DriveTo(*vehicle, nearest->transform().position(), 0.8f);
+            go(nearest->transform().position(), 0.8f);
             world.RunFrames(10);
+            // Loot behind walls still standing waits until they are down.
+            if (nearest->sceneObject().activeInHierarchy()) unreachable.push_back(nearest);
             continue;
         }
         // The nearest building still standing on the current island: round it.
@@ -541,7 +586,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         Vec3 away = vehicle->transform().position() - centre;
         away.y = 0;
         const float a = std::atan2(away.z, away.x);
-        DriveTo(*vehicle, centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
+        go(centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
         const float speed = g->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
         float heading = a + 1.5707963f;
         for (int f = 0; f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull; ++f) {
