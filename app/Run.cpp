@@ -90,6 +90,7 @@ int RunGame(const Options& o) {
     engine::InstallEngineSystems(world);
     auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
                                                          std::move(buildList));
+    if (o.report && Hooks().startReport) Hooks().startReport(world);
     try {
         scenes.LoadSceneNow(0);
     } catch (const engine::ContentError& e) {

@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <exception>
 
+#include "app/Hooks.h"
 #include "app/Options.h"
 #include "app/Run.h"
 
 int main(int argc, char** argv) {
+    rubble::InstallGameHooks();
     rubble::Options options;
     if (auto code = rubble::ParseOptions(argc, argv, options)) return *code;
     try {

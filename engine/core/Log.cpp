@@ -5,7 +5,11 @@
 namespace engine::Log {
 namespace {
 bool g_enabled = true;
+CaptureFn& CaptureSlot() {
+    static CaptureFn capture;
+    return capture;
 }
+}  // namespace
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -22,6 +26,16 @@ void SetEnabled(bool enabled) {
 }
 bool Enabled() {
     return g_enabled;
+}
+
+void SetCapture(CaptureFn capture) {
+    CaptureSlot() = std::move(capture);
+}
+bool Capturing() {
+    return static_cast<bool>(CaptureSlot());
+}
+void Capture(spdlog::level::level_enum level, std::string_view message) {
+    if (CaptureSlot()) CaptureSlot()(level, message);
 }
 
 }  // namespace engine::Log
