@@ -68,7 +68,7 @@ class Bot final : public engine::WorldSystem {
 public:
     static constexpr int SystemOrder = engine::Input::SystemOrder - 100;  // before the input
 
-    explicit Bot(engine::World& world) : _world(world) {
+    Bot(engine::World& world, const BotSettings& settings) : _world(world), _settings(settings) {
         // RUBBLE_BOT_TRACE=1: one stderr line per change of plan, to follow a run.
         const char* trace = std::getenv("RUBBLE_BOT_TRACE");
         _trace = trace && *trace && *trace != '0';
@@ -192,6 +192,11 @@ private:
         const SceneObject* f = _full.Get();
         return f && f->activeInHierarchy() && f->transform().lossyScale().x > 0.5f;
     }
+    // Near the factory, i.e. at the base, where a sale ends.
+    bool InBase() const {
+        const SceneObject* f = _factory.Get();
+        return f && glm::distance(Flat(f->transform().position()), _pos) < 16.0f;
+    }
     bool IslandComplete() const { return Shown(_zone); }
     bool CongratsUp() const { return Shown(_congrats); }
 
@@ -246,6 +251,19 @@ private:
 
     // ---- menus and buttons ---------------------------------------------------------------
 
+    // How much less an upgrade is worth to the bot than its price says, by the row's title: a
+    // heavier ball and a bigger cargo first; faster turning helps least.
+    static float Preference(const engine::Button& buy) {
+        const engine::Transform* row = buy.transform().parent();
+        const engine::Text* title =
+            row ? row->sceneObject().GetComponentInChildren<engine::Text>() : nullptr;
+        if (!title) return 1.0f;
+        if (title->text() == "Ball") return 1.0f;
+        if (title->text() == "Stack") return 1.2f;
+        if (title->text() == "Speed") return 1.5f;
+        return 3.0f;
+    }
+
     // The upgrade menu is up: buy the cheapest upgrade the cash pays for, then close it.
     bool PlayMenu() {
         engine::Button* close = _close.Get();
@@ -258,7 +276,7 @@ private:
         LetGo();
         if (!Tappable(close, _closeY) || _now < _nextTap) return true;
         engine::Button* best = nullptr;
-        int bestPrice = 0;
+        float bestWorth = 0.0f;
         int cheapest = -1;
         for (const auto& handle : _buys) {
             engine::Button* b = handle.Get();
@@ -270,9 +288,10 @@ private:
             if (engine::Widget::PointerTargetAt(_world, Vec2(b->transform().position())) != b)
                 continue;
             if (_cash >= 0 && price > _cash) continue;
-            if (!best || price < bestPrice) {
+            const float worth = static_cast<float>(price) * Preference(*b);
+            if (!best || worth < bestWorth) {
                 best = b;
-                bestPrice = price;
+                bestWorth = worth;
             }
         }
         _cheapestPrice = cheapest;
@@ -311,7 +330,8 @@ private:
 
     void Start(Plan plan) {
         if (plan != _plan && _trace)
-            std::fprintf(stderr, "bot %8.2f  %-7s at (%6.1f, %6.1f) cargo %d cash %d parts %zu loot %d\n",
+            std::fprintf(stderr,
+                         "bot %8.2f  %-7s at (%6.1f, %6.1f) cargo %d cash %d parts %zu loot %d\n",
                          _now, PlanName(plan), _pos.x, _pos.y, _cargo, _cash, _parts.size(),
                          AvailableLoot());
         if (plan != _plan) {
@@ -384,7 +404,8 @@ private:
         if (n == 0) return c;
         centre = sum / static_cast<float>(n);
         for (const Vec2& p : _parts)
-            if (glm::distance(p, centre) < 4.5f) extent = std::max(extent, glm::distance(p, centre));
+            if (glm::distance(p, centre) < 4.5f)
+                extent = std::max(extent, glm::distance(p, centre));
         c.centre = centre;
         c.members = n;
         c.radius = std::clamp(extent + 2.6f, 3.6f, 7.0f);
@@ -421,7 +442,19 @@ private:
         }
         if (IslandComplete() && _completeSince < 0.0) _completeSince = _now;
         if (Full() && _factory) return Start(Plan::Unload);
+        // The cautious start: once the first loot lies about, take a few items, nothing more
+        // (the field keeps sweeping on the way), and sell them; then the shop.
+        if (_settings.firstSale > 0 && !_firstSaleDone && _factory &&
+            (_cargo > 0 || AvailableLoot() > 0)) {
+            if (_cargo < _settings.firstSale && AvailableLoot() > 0) return Start(Plan::Collect);
+            _firstSaleDone = true;
+            _wantShop = true;
+            _cheapestPrice = 0;
+            return Start(Plan::Unload);
+        }
         if (Shown(_shopArrow) && _shop && _now >= _shopRetryAt) return Start(Plan::Shop);
+        // Back from a sale with enough for an upgrade.
+        if (_wantShop && _shop && _now >= _shopRetryAt && InBase()) return Start(Plan::Shop);
         if (IslandComplete() && !CongratsUp()) {
             if (AvailableLoot() > 0 && _now < _completeSince + 25.0) return Start(Plan::Collect);
             if (_cargo > 0 && _factory) return Start(Plan::Unload);
@@ -451,13 +484,19 @@ private:
 
     void Act() {
         switch (_plan) {
-            case Plan::Break: return ActBreak();
-            case Plan::Collect: return ActCollect();
-            case Plan::Unload: return ActUnload();
-            case Plan::Shop: return ActShop();
-            case Plan::Zone: return ActZone();
+            case Plan::Break:
+                return ActBreak();
+            case Plan::Collect:
+                return ActCollect();
+            case Plan::Unload:
+                return ActUnload();
+            case Plan::Shop:
+                return ActShop();
+            case Plan::Zone:
+                return ActZone();
             case Plan::None:
-            case Plan::Wait: return LetGo();
+            case Plan::Wait:
+                return LetGo();
         }
     }
 
@@ -537,7 +576,7 @@ private:
                         std::clamp(from.y, c.y - half.z, c.y + half.z));
         const Vec2 to = door - _pos;
         if (_cargo == 0 && _now - _cargoChangedAt > 0.8) {
-            _wantShop = _cash >= 0 && _cash >= std::max(_cheapestPrice, 0);
+            _wantShop = _wantShop || (_cash >= 0 && _cash >= std::max(_cheapestPrice, 0));
             Start(Plan::None);
             return LetGo();
         }
@@ -618,6 +657,8 @@ private:
     }
 
     engine::World& _world;
+    BotSettings _settings;
+    bool _firstSaleDone = false;
     bool _trace = false;
     double _now = 0.0;
     uint64_t _frame = 0;
@@ -654,7 +695,7 @@ private:
     ObjPtr<SceneObject> _collectTarget;
     double _collectSince = 0.0;
     std::vector<Avoid> _avoid;
-    bool _wantShop = true;
+    bool _wantShop = false;
     double _shopDoneAt = -1.0, _shopRetryAt = 0.0, _onPadSince = 0.0;
 
     // Getting unstuck.
@@ -667,8 +708,8 @@ private:
 
 }  // namespace
 
-void StartBot(engine::World& world) {
-    world.AddSystem<Bot>(Bot::SystemOrder, world);
+void StartBot(engine::World& world, const BotSettings& settings) {
+    world.AddSystem<Bot>(Bot::SystemOrder, world, settings);
 }
 
 }  // namespace rubble

@@ -12,6 +12,9 @@ namespace rubble {
 // through the input a finger gives. It never calls the game's components nor writes their state.
 // Added as a world system that feeds the input before each frame, so it plays the same headless
 // and in a window.
-void StartBot(engine::World& world);
+struct BotSettings {
+    int firstSale = 0;  // > 0: sell as soon as this many items are on board, once, then shop
+};
+void StartBot(engine::World& world, const BotSettings& settings = {});
 
 }  // namespace rubble

@@ -4,9 +4,11 @@
 
 namespace rubble {
 
-void InstallGameHooks() {
+void InstallGameHooks(const Options& options) {
     AppHooks& hooks = Hooks();
-    hooks.startAutoplay = StartBot;
+    BotSettings bot;
+    bot.firstSale = options.autoplayFirstSale;
+    hooks.startAutoplay = [bot](engine::World& world) { StartBot(world, bot); };
     hooks.startReport = StartPlayRecord;
     hooks.fillReport = FillPlayReport;
 }

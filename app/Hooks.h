@@ -30,6 +30,6 @@ struct AppHooks {
 AppHooks& Hooks();
 
 // Fills the hooks with the game's own: the autoplay bot and the record of play for the report.
-void InstallGameHooks();
+void InstallGameHooks(const Options& options);
 
 }  // namespace rubble

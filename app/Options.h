@@ -17,6 +17,7 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
+    int autoplayFirstSale = 0;  // the bot sells after its first N items, then shops (0: when full)
 };
 
 // Parses and checks the command line. Returns the exit code when the program should stop here

@@ -10,9 +10,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/services/Analytics.h"
 #include "game/core/GameManager.h"
-#include "game/demolisher/Demolisher.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/Tags.h"
+#include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -21,12 +21,45 @@
 namespace rubble {
 namespace {
 
+struct Visit {
+    std::string scene;
+    uint64_t frame = 0;
+    int maxObjects = 0, maxBodies = 0;
+};
+
 struct Purchase {
     std::string upgrade;
     int level = 0;
     int price = 0;
     uint64_t frame = 0;
 };
+
+// The saved progress as the store holds it now.
+nlohmann::json SavedProgress() {
+    engine::KeyValueStore& store = engine::SaveStore();
+    using K = game::StoreKeys;
+    nlohmann::json p;
+    p["sceneNumber"] = store.GetInt(K::CurrentSceneNumber, 1);
+    p["islandNumber"] = store.GetInt(K::CurrentIslandNumber);
+    p["levelCounter"] = store.GetInt(K::LevelCounter, 1);
+    p["cash"] = store.GetInt(K::CashAmount);
+    p["upgradeLevels"] = {{"Speed", store.GetInt(K::SpeedLevel)},
+                          {"Ball", store.GetInt(K::DamageLevel)},
+                          {"Body", store.GetInt(K::BodySpeedLevel)},
+                          {"Stack", store.GetInt(K::StackLevel)}};
+    // The vehicle's stats as stored (absent until the first upgrade of each: the start values).
+    nlohmann::json stats = nlohmann::json::object();
+    for (std::string_view key : {K::Speed, K::Damage, K::BodySpeed})
+        if (store.HasKey(key)) stats[std::string(key)] = store.GetFloat(key);
+    if (store.HasKey(K::MaxStack)) stats[std::string(K::MaxStack)] = store.GetInt(K::MaxStack);
+    p["stats"] = stats;
+    nlohmann::json tutorial;
+    for (std::string_view key : {K::TutorialFirstStep, K::TutorialSecondStep, K::TutorialThirdStep,
+                                 K::IsTutorialDone, K::CanUseShop})
+        tutorial[std::string(key)] = store.GetInt(key);
+    p["tutorial"] = tutorial;
+    return p;
+}
 
 // Watches the run from the frame loop. Sampling happens just before the scene manager's end of
 // frame, i.e. before a pending scene replaces the current one; new scenes are measured at the
@@ -82,7 +115,8 @@ public:
         engine::Vec3 at = hook.position();
         for (int i = 0; i < hook.childCount(); ++i) {
             const engine::Transform* link = hook.GetChild(i);
-            if (link == &_ball->transform() || !link->sceneObject().GetComponent<engine::BallJoint>())
+            if (link == &_ball->transform() ||
+                !link->sceneObject().GetComponent<engine::BallJoint>())
                 continue;
             length += glm::distance(at, link->position());
             at = link->position();
@@ -92,9 +126,15 @@ public:
     }
 
     void EndOfFrame() override {
-        _maxObjects = std::max(_maxObjects, _world.objectCount());
-        if (auto* physics = _world.GetSystem<engine::PhysicsWorld>())
-            _maxBodies = std::max(_maxBodies, physics->bulletObjectCount());
+        const int objects = _world.objectCount();
+        const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
+        const int bodies = physics ? physics->bulletObjectCount() : 0;
+        _maxObjects = std::max(_maxObjects, objects);
+        _maxBodies = std::max(_maxBodies, bodies);
+        if (!_visits.empty()) {
+            _visits.back().maxObjects = std::max(_visits.back().maxObjects, objects);
+            _visits.back().maxBodies = std::max(_visits.back().maxBodies, bodies);
+        }
         if (_ball && _hook && _chainLength > 0.0f) {
             const float d =
                 glm::distance(_hook->transform().position(), _ball->transform().position());
@@ -104,7 +144,10 @@ public:
         if (!gm) return;
         if (gm != _subscribedGm.Get()) Subscribe(*gm);
         const int cargo = Cargo();
-        if (cargo > _cargo) _collected += cargo - _cargo;
+        if (cargo > _cargo) {
+            _collected += cargo - _cargo;
+            if (_delivered > 0) _firstSaleOver = true;
+        }
         _cargo = cargo;
         if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->InGameMenu) {
             const int broken = ui->InGameMenu->BrokenBuildPartsCount();
@@ -114,12 +157,10 @@ public:
     }
 
     void Fill(nlohmann::json& r) const {
-        engine::KeyValueStore& store = engine::SaveStore();
-        using K = game::StoreKeys;
-        r["sceneNumber"] = store.GetInt(K::CurrentSceneNumber, 1);
-        r["islandNumber"] = store.GetInt(K::CurrentIslandNumber);
-        r["levelCounter"] = store.GetInt(K::LevelCounter, 1);
-        r["cash"] = store.GetInt(K::CashAmount);
+        const nlohmann::json saved = SavedProgress();
+        for (const auto& [key, value] : saved.items())
+            r[key] = value;
+        r["atStart"] = _atStart;
         r["cashAtStart"] = _cashAtStart;
         r["cashEarned"] = _fromDeliveries + _fromLeftover;
         r["cashFromDeliveries"] = _fromDeliveries;
@@ -128,6 +169,7 @@ public:
         r["itemsCollected"] = _collected;
         r["itemsDelivered"] = _delivered;
         r["itemsSoldAsLeftoverCargo"] = _leftoverItems;
+        r["firstSaleItems"] = _firstSale;
         r["cargoAtEnd"] = _cargo;
         r["partsBroken"] = _partsBroken;
         nlohmann::json purchases = nlohmann::json::array();
@@ -137,22 +179,23 @@ public:
                                  {"price", p.price},
                                  {"frame", p.frame}});
         r["purchases"] = purchases;
-        r["upgradeLevels"] = {{"Speed", store.GetInt(K::SpeedLevel)},
-                              {"Ball", store.GetInt(K::DamageLevel)},
-                              {"Body", store.GetInt(K::BodySpeedLevel)},
-                              {"Stack", store.GetInt(K::StackLevel)}};
-        nlohmann::json tutorial;
-        for (std::string_view key : {K::TutorialFirstStep, K::TutorialSecondStep,
-                                     K::TutorialThirdStep, K::IsTutorialDone, K::CanUseShop})
-            tutorial[std::string(key)] = store.GetInt(key);
-        r["tutorial"] = tutorial;
         r["analytics"] = _analytics;
-        r["scenesEntered"] = _scenes;
+        nlohmann::json scenes = nlohmann::json::array(), visits = nlohmann::json::array();
+        for (const Visit& v : _visits) {
+            scenes.push_back(v.scene);
+            visits.push_back({{"scene", v.scene},
+                              {"frame", v.frame},
+                              {"maxSceneObjects", v.maxObjects},
+                              {"maxPhysicsBodies", v.maxBodies}});
+        }
+        r["scenesEntered"] = scenes;
+        r["sceneVisits"] = visits;
         r["maxSceneObjects"] = _maxObjects;
         r["maxPhysicsBodies"] = _maxBodies;
-        r["chain"] = {{"length", _chainLength},
-                      {"longestDistance", _longestChain},
-                      {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f}};
+        r["chain"] = {
+            {"length", _chainLength},
+            {"longestDistance", _longestChain},
+            {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f}};
         r["log"] = _log;
         if (const auto* scenes = _world.GetSystem<engine::SceneManager>())
             r["sceneError"] = scenes->lastError();
@@ -169,18 +212,22 @@ private:
     void Subscribe(game::GameManager& gm) {
         _subscribedGm = &gm;
         _cash = gm.CashAmount();
-        if (!_sawGame) _cashAtStart = _cash;
+        if (!_sawGame) {
+            _cashAtStart = _cash;
+            _atStart = SavedProgress();
+        }
         _sawGame = true;
         _cargo = Cargo();
         _broken = 0;
         if (const auto* scenes = _world.GetSystem<engine::SceneManager>())
-            _scenes.push_back(scenes->activeSceneName());
+            _visits.push_back({scenes->activeSceneName(), engine::Time::frameCount()});
         gm.OnCashAmountChangedEvent.Subscribe(gm, [this](int cash) {
             const int delta = cash - _cash;
             _cash = cash;
             if (delta > 0) {
                 _fromDeliveries += delta;
                 ++_delivered;
+                if (!_firstSaleOver) ++_firstSale;
                 _lastGainFrame = engine::Time::frameCount();
                 _lastGain = delta;
             } else if (delta < 0) {
@@ -199,6 +246,7 @@ private:
                 _fromDeliveries -= _lastGain;
                 --_delivered;
                 _fromLeftover += _lastGain;
+                if (!_firstSaleOver) --_firstSale;
                 _leftoverItems += _cargo;
             });
         }
@@ -229,7 +277,10 @@ private:
     uint64_t _lastGainFrame = 0;
     int _maxObjects = 0, _maxBodies = 0;
     std::vector<Purchase> _purchases;
-    std::vector<std::string> _scenes;
+    std::vector<Visit> _visits;
+    nlohmann::json _atStart;
+    int _firstSale = 0;
+    bool _firstSaleOver = false;
     nlohmann::json _analytics = nlohmann::json::array();
     nlohmann::json _log = nlohmann::json::array();
 };

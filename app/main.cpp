@@ -6,9 +6,9 @@
 #include "app/Run.h"
 
 int main(int argc, char** argv) {
-    rubble::InstallGameHooks();
     rubble::Options options;
     if (auto code = rubble::ParseOptions(argc, argv, options)) return *code;
+    rubble::InstallGameHooks(options);
     try {
         return rubble::RunGame(options);
     } catch (const std::exception& e) {

@@ -28,13 +28,15 @@ void Info(spdlog::format_string_t<A...> fmt, A&&... args) {
 template <class... A>
 void Warning(spdlog::format_string_t<A...> fmt, A&&... args) {
     if (Capturing())
-        Capture(spdlog::level::warn, fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
+        Capture(spdlog::level::warn,
+                fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
     if (Enabled()) Logger().warn(fmt, std::forward<A>(args)...);
 }
 template <class... A>
 void Error(spdlog::format_string_t<A...> fmt, A&&... args) {
     if (Capturing())
-        Capture(spdlog::level::err, fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
+        Capture(spdlog::level::err,
+                fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
     if (Enabled()) Logger().error(fmt, std::forward<A>(args)...);
 }
 

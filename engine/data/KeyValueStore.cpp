@@ -204,7 +204,8 @@ KeyValueStore::~KeyValueStore() {
 
 sqlite3_stmt* KeyValueStore::Find(std::string_view key) const {
     sqlite3_reset(_get);
-    sqlite3_bind_text(_get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    // The key outlives the step that reads it: bound without a copy.
+    sqlite3_bind_text(_get, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return sqlite3_step(_get) == SQLITE_ROW ? _get : nullptr;
 }
 
@@ -255,25 +256,25 @@ void KeyValueStore::Write(sqlite3_stmt* stmt, const char* what) {
 }
 
 void KeyValueStore::SetInt(std::string_view key, int value) {
-    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int(_set, 2, value);
     Write(_set, "writing a key");
 }
 
 void KeyValueStore::SetFloat(std::string_view key, float value) {
-    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_double(_set, 2, static_cast<double>(value));
     Write(_set, "writing a key");
 }
 
 void KeyValueStore::SetString(std::string_view key, std::string_view value) {
-    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_set, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(_set, 2, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
     Write(_set, "writing a key");
 }
 
 void KeyValueStore::DeleteKey(std::string_view key) {
-    sqlite3_bind_text(_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_delete, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     Write(_delete, "deleting a key");
 }
 
