@@ -77,10 +77,14 @@ int main(int argc, char** argv) {
     int trace = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--warmup") warmup = std::atof(argv[i + 1]);
-        else if (a == "--seconds") seconds = std::atof(argv[i + 1]);
-        else if (a == "--seed") seed = static_cast<uint32_t>(std::atol(argv[i + 1]));
-        else if (a == "--trace") trace = std::atoi(argv[i + 1]);
+        if (a == "--warmup")
+            warmup = std::atof(argv[i + 1]);
+        else if (a == "--seconds")
+            seconds = std::atof(argv[i + 1]);
+        else if (a == "--seed")
+            seed = static_cast<uint32_t>(std::atol(argv[i + 1]));
+        else if (a == "--trace")
+            trace = std::atoi(argv[i + 1]);
         else {
             std::fprintf(stderr, "usage: %s [--warmup S] [--seconds S] [--seed N] [--trace N]\n",
                          argv[0]);
@@ -88,9 +92,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::string scratch = (std::filesystem::temp_directory_path() /
-                                 ("bench-autoplay-" + std::to_string(getpid())))
-                                    .string();
+    const std::string scratch =
+        (std::filesystem::temp_directory_path() / ("bench-autoplay-" + std::to_string(getpid())))
+            .string();
     engine::SetContentRoot(RUBBLE_CONTENT_DIR);
     engine::SetSaveStore(engine::KeyValueStore::Open(scratch + ".db"));
     engine::Analytics::SetOutboxPath(scratch + "-analytics.jsonl");
@@ -102,8 +106,8 @@ int main(int argc, char** argv) {
         engine::World world;
         engine::Random::InitState(seed);
         engine::InstallEngineSystems(world);
-        auto& scenes = world.AddSystem<engine::SceneManager>(
-            engine::SceneManager::SystemOrder, world, engine::BuildList::Load());
+        auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder,
+                                                             world, engine::BuildList::Load());
         scenes.LoadSceneNow(1);
         rubble::StartBot(world);
 
@@ -127,7 +131,8 @@ int main(int argc, char** argv) {
             mallocWorst = std::max(mallocWorst, dm);
             framesWithNew += dn > 0;
             framesWithMalloc += dm > 0;
-            cost[static_cast<size_t>(f)] = std::chrono::duration<double, std::micro>(t1 - t0).count();
+            cost[static_cast<size_t>(f)] =
+                std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
         g_traceLeft = 0;
         const long news = bench::Allocations() - newStart, mallocs = g_mallocs.load() - mallocStart;
@@ -142,8 +147,9 @@ int main(int argc, char** argv) {
                     sorted.back());
         std::printf("operator new: %.3f per frame (%ld in all, %d frames with any, worst %ld)\n",
                     static_cast<double>(news) / frames, news, framesWithNew, newWorst);
-        std::printf("malloc (incl. new): %.3f per frame (%ld in all, %d frames with any, worst %ld)\n",
-                    static_cast<double>(mallocs) / frames, mallocs, framesWithMalloc, mallocWorst);
+        std::printf(
+            "malloc (incl. new): %.3f per frame (%ld in all, %d frames with any, worst %ld)\n",
+            static_cast<double>(mallocs) / frames, mallocs, framesWithMalloc, mallocWorst);
         if (scenes.activeSceneIndex() != 1) {
             std::fprintf(stderr, "the bot left the scene; measure fewer seconds\n");
             code = 1;

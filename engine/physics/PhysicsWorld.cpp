@@ -3,9 +3,13 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
 #include <optional>
 
 #include "engine/core/Log.h"
@@ -17,6 +21,73 @@
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
+
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Bullet allocates and frees small blocks whenever contact pairs come and go (compound pair
+// algorithms, manifolds, broadphase nodes). A free list per power-of-two size keeps that off the
+// heap once play has warmed up. Installed before main, so every Bullet block comes from here;
+// the sanitizer build keeps Bullet on the heap, where misuse is caught.
+class BulletBlocks {
+public:
+    static void* Allocate(size_t size) { return Instance().Take(size); }
+    static void Free(void* p) { Instance().Give(p); }
+
+    BulletBlocks() { btAlignedAllocSetCustom(&Allocate, &Free); }
+
+private:
+    static constexpr size_t Header = 16;  // keeps the block's alignment; holds its size class
+    static constexpr int Classes = 13;    // 16 bytes .. 64 KiB; larger blocks go to the heap
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    static BulletBlocks& Instance();
+
+    void* Take(size_t size) {
+        const size_t total = size + Header;
+        int k = 0;
+        while ((size_t{16} << k) < total && k < Classes)
+            ++k;
+        unsigned char* base = nullptr;
+        if (k < Classes) {
+            std::lock_guard lock(_mutex);
+            if (FreeBlock* b = _free[k]) {
+                _free[k] = b->next;
+                base = reinterpret_cast<unsigned char*>(b);
+            }
+        }
+        if (!base)
+            base = static_cast<unsigned char*>(std::malloc(k < Classes ? size_t{16} << k : total));
+        if (!base) return nullptr;
+        *reinterpret_cast<int*>(base) = k;
+        return base + Header;
+    }
+
+    void Give(void* p) {
+        if (!p) return;
+        unsigned char* base = static_cast<unsigned char*>(p) - Header;
+        const int k = *reinterpret_cast<int*>(base);
+        if (k >= Classes) return std::free(base);
+        std::lock_guard lock(_mutex);
+        auto* b = reinterpret_cast<FreeBlock*>(base);
+        b->next = _free[k];
+        _free[k] = b;
+    }
+
+    std::mutex _mutex;
+    FreeBlock* _free[Classes] = {};
+};
+
+BulletBlocks g_bulletBlocks;
+
+BulletBlocks& BulletBlocks::Instance() {
+    return g_bulletBlocks;
+}
+
+}  // namespace
+#endif
 
 using detail::FromBt;
 using detail::PhysicsObjectInfo;

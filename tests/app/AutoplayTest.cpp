@@ -53,7 +53,8 @@ protected:
     void SetUp() override {
         save = Scratch("save.db");
         RemoveSave();
-        const json tuning = ReadJson(std::string(RUBBLE_CONTENT_DIR) + "/tuning/UpgradesSetting.json");
+        const json tuning =
+            ReadJson(std::string(RUBBLE_CONTENT_DIR) + "/tuning/UpgradesSetting.json");
         const json& f = tuning["fields"];
         price = f["MoneyPerOneStone"].get<int>();
         multiplier = f["PriceMultipler"].get<int>();
@@ -144,7 +145,8 @@ protected:
             SCOPED_TRACE(upgrade);
             const int level = p["level"];
             EXPECT_EQ(level, ++levels[upgrade]) << "one level at a time";
-            const int cost = startPrice.at(upgrade) * static_cast<int>(std::pow(multiplier, level - 1));
+            const int cost =
+                startPrice.at(upgrade) * static_cast<int>(std::pow(multiplier, level - 1));
             EXPECT_EQ(p["price"].get<int>(), cost);
             bought += cost;
         }
