@@ -128,11 +128,21 @@ private:
         }
         _cargo = 0;
         if (SceneObject* v = _vehicle.Get()) {
+            if (v != _chainOf.Get()) {
+                _chainOf = v;
+                _ball = nullptr;
+                _chainRest = 0.0f;
+            }
             _walk.push_back(&v->transform());
             while (!_walk.empty()) {
                 engine::Transform* t = _walk.back();
                 _walk.pop_back();
                 if (t->sceneObject().name().starts_with("StackItem")) ++_cargo;
+                if (!_ball && t->sceneObject().CompareTag(game::Tags::Ball) && t->parent()) {
+                    // The chain as it hangs when the vehicle first shows: its length at rest.
+                    _ball = &t->sceneObject();
+                    _chainRest = glm::distance(t->position(), t->parent()->position());
+                }
                 for (int i = 0; i < t->childCount(); ++i)
                     if (t->GetChild(i)->sceneObject().activeInHierarchy())
                         _walk.push_back(t->GetChild(i));
@@ -482,7 +492,25 @@ private:
         _waitUntil = _now + 0.5;
     }
 
+    // How far the ball is from its hook, in chain lengths (0 when unseen).
+    float ChainStretch() const {
+        const SceneObject* ball = _ball.Get();
+        if (!ball || _chainRest <= 0.0f || !ball->transform().parent()) return 0.0f;
+        return glm::distance(ball->transform().position(), ball->transform().parent()->position()) /
+               _chainRest;
+    }
+
     void Act() {
+        // A ball caught behind a wall drags far behind: drive back to it until the chain hangs
+        // loose again, then carry on.
+        const float stretch = ChainStretch();
+        if (stretch > 2.0f && (_plan == Plan::Break || _plan == Plan::Collect)) _freeing = true;
+        if (_freeing && (stretch < 1.3f || _now - _freeingSince > 6.0)) _freeing = false;
+        if (!_freeing) _freeingSince = _now;
+        if (_freeing) {
+            const SceneObject* ball = _ball.Get();
+            return Drive(Flat(ball->transform().position()) - _pos, 0.7f);
+        }
         switch (_plan) {
             case Plan::Break:
                 return ActBreak();
@@ -511,7 +539,8 @@ private:
             _lastProgress = _now;
             if (_variant >= 4) {
                 AvoidFor(nullptr, _target.centre, 40.0);
-                Start(Plan::None);
+                // A trip to sell what is on board before the next building.
+                Start(_cargo > 0 && _factory ? Plan::Unload : Plan::None);
                 return LetGo();
             }
         }
@@ -697,6 +726,12 @@ private:
     std::vector<Avoid> _avoid;
     bool _wantShop = false;
     double _shopDoneAt = -1.0, _shopRetryAt = 0.0, _onPadSince = 0.0;
+
+    // The chain.
+    ObjPtr<SceneObject> _chainOf, _ball;
+    float _chainRest = 0.0f;
+    bool _freeing = false;
+    double _freeingSince = 0.0;
 
     // Getting unstuck.
     double _stuckCheckAt = 0.0, _escapeUntil = 0.0;

@@ -70,9 +70,11 @@ public:
 
     explicit PlayRecordSystem(engine::World& world) : _world(world) {
         _stacks.reserve(8);
-        engine::Log::SetCapture([this](spdlog::level::level_enum level, std::string_view text) {
-            _log.push_back({{"level", level == spdlog::level::warn ? "warning" : "error"},
-                            {"message", std::string(text)}});
+        engine::Log::SetCapture([this](engine::Log::Level level, std::string_view text) {
+            const char* name = level == engine::Log::Level::Warning ? "warning"
+                               : level == engine::Log::Level::Error ? "error"
+                                                                    : "problem";
+            _log.push_back({{"level", name}, {"message", std::string(text)}});
         });
         engine::Analytics::SetListener([this](const engine::AnalyticsCall& call) {
             nlohmann::json entry = {{"service", call.service}, {"call", call.call}};
@@ -125,6 +127,12 @@ public:
         _chainLength = length;
     }
 
+    // The cargo is counted after each physics step (where it is unloaded) and at the end of the
+    // frame (after the field's sweep), so a sale and a pick-up in one frame both count.
+    void PhysicsStep(float) override {
+        if (game::GameManager::Instance.Get() == _subscribedGm.Get()) SampleCargo();
+    }
+
     void EndOfFrame() override {
         const int objects = _world.objectCount();
         const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
@@ -143,12 +151,7 @@ public:
         game::GameManager* gm = game::GameManager::Instance.Get();
         if (!gm) return;
         if (gm != _subscribedGm.Get()) Subscribe(*gm);
-        const int cargo = Cargo();
-        if (cargo > _cargo) {
-            _collected += cargo - _cargo;
-            if (_delivered > 0) _firstSaleOver = true;
-        }
-        _cargo = cargo;
+        SampleCargo();
         if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->InGameMenu) {
             const int broken = ui->InGameMenu->BrokenBuildPartsCount();
             if (broken > _broken) _partsBroken += broken - _broken;
@@ -207,6 +210,15 @@ private:
         for (const auto& s : _stacks)
             if (s) n += s->Count();
         return n;
+    }
+
+    void SampleCargo() {
+        const int cargo = Cargo();
+        if (cargo > _cargo) {
+            _collected += cargo - _cargo;
+            if (_delivered > 0) _firstSaleOver = true;
+        }
+        _cargo = cargo;
     }
 
     void Subscribe(game::GameManager& gm) {

@@ -7,14 +7,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 
 #include "app/Hooks.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
@@ -138,15 +136,10 @@ int RunGame(const Options& o) {
         }
         world.Step(dt);
         ++result.frames;
-        // A headless frame takes microseconds: wait for a background scene read before the next
+        // A headless frame takes microseconds: a background scene read finishes before the next
         // frame, so a run of N frames gets past the loading screen in the same frame on any
-        // machine (the build that follows on the main thread is deterministic).
-        if (!window) {
-            const auto* scenes = world.GetSystem<engine::SceneManager>();
-            const auto giveUp = Clock::now() + std::chrono::seconds(60);
-            while (scenes && scenes->readingInBackground() && Clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        // machine.
+        if (!window) scenes.FinishBackgroundRead();
         if (world.quitRequested()) break;
         if (o.frames && result.frames >= *o.frames) break;
         if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;

@@ -1,44 +1,60 @@
 #pragma once
 
-#include <spdlog/spdlog.h>
+// The engine log. One global switch turns Info, Warning and Error off (the game does so at
+// start-up); Problem is never silenced. Formatting happens out of line, so only Log.cpp sees
+// spdlog.
+
+#include <fmt/core.h>
 
 #include <functional>
 #include <string_view>
 
-namespace engine {
+namespace spdlog {
+class logger;
+}
 
-// The engine log. One global switch turns all of it off (the game does so at start-up).
-namespace Log {
+namespace engine::Log {
+
+enum class Level { Info, Warning, Error, Problem };
 
 spdlog::logger& Logger();
 void SetEnabled(bool enabled);
 bool Enabled();
 
-// Receives every warning and error, formatted, whether the output is switched on or not (a run's
-// report lists them). Empty: none.
-using CaptureFn = std::function<void(spdlog::level::level_enum, std::string_view)>;
+// Receives every line at Warning and above, formatted, whether the switch lets it out or not (a
+// run's report lists them). Empty: none.
+using CaptureFn = std::function<void(Level, std::string_view)>;
 void SetCapture(CaptureFn capture);
 bool Capturing();
-void Capture(spdlog::level::level_enum level, std::string_view message);
+
+// Hands the line to the capture, then writes it unless it is below Problem with the switch off.
+void Write(Level level, fmt::string_view format, fmt::format_args args);
+// Writes one problem line unless the same line was written before in this process.
+void WriteProblemOnce(fmt::string_view format, fmt::format_args args);
 
 template <class... A>
-void Info(spdlog::format_string_t<A...> fmt, A&&... args) {
-    if (Enabled()) Logger().info(fmt, std::forward<A>(args)...);
+void Info(fmt::format_string<A...> format, A&&... args) {
+    if (Enabled()) Write(Level::Info, format, fmt::make_format_args(args...));
 }
 template <class... A>
-void Warning(spdlog::format_string_t<A...> fmt, A&&... args) {
-    if (Capturing())
-        Capture(spdlog::level::warn,
-                fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
-    if (Enabled()) Logger().warn(fmt, std::forward<A>(args)...);
+void Warning(fmt::format_string<A...> format, A&&... args) {
+    if (Enabled() || Capturing()) Write(Level::Warning, format, fmt::make_format_args(args...));
 }
 template <class... A>
-void Error(spdlog::format_string_t<A...> fmt, A&&... args) {
-    if (Capturing())
-        Capture(spdlog::level::err,
-                fmt::vformat(fmt::string_view(fmt), fmt::make_format_args(args...)));
-    if (Enabled()) Logger().error(fmt, std::forward<A>(args)...);
+void Error(fmt::format_string<A...> format, A&&... args) {
+    if (Enabled() || Capturing()) Write(Level::Error, format, fmt::make_format_args(args...));
 }
 
-}  // namespace Log
-}  // namespace engine
+// Something a player or maintainer must hear of (a save that cannot be written, a scene that
+// cannot load), written whatever the switch says.
+template <class... A>
+void Problem(fmt::format_string<A...> format, A&&... args) {
+    Write(Level::Problem, format, fmt::make_format_args(args...));
+}
+// A problem met every frame: written the first time its line comes up, then kept quiet.
+template <class... A>
+void ProblemOnce(fmt::format_string<A...> format, A&&... args) {
+    WriteProblemOnce(format, fmt::make_format_args(args...));
+}
+
+}  // namespace engine::Log

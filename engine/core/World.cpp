@@ -3,11 +3,25 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
 
 World* g_current = nullptr;
+
+// A stepping world is the current one while it steps: its components read Time:: and
+// Instantiate through World::Current().
+class CurrentWhileStepping {
+public:
+    explicit CurrentWhileStepping(World* world) : _outer(g_current) { g_current = world; }
+    ~CurrentWhileStepping() { g_current = _outer; }
+    CurrentWhileStepping(const CurrentWhileStepping&) = delete;
+    CurrentWhileStepping& operator=(const CurrentWhileStepping&) = delete;
+
+private:
+    World* _outer;
+};
 
 bool ByOrder(const Component* a, const Component* b) {
     if (a->executionOrder() != b->executionOrder())
@@ -95,8 +109,8 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, CloneMa
     for (size_t i = 1; i < src._components.size(); ++i) {
         const Component& c = *src._components[i];
         if (!c._type->clone) {
-            Log::Error("Instantiate: component {} of '{}' cannot be copied; skipped", c._type->name,
-                       src._name);
+            Log::ProblemOnce("Instantiate: component {} of '{}' cannot be copied; skipped",
+                             c._type->name, src._name);
             continue;
         }
         Component* copy = c._type->clone(c, o);
@@ -139,8 +153,8 @@ void World::Destroy(SceneObject& object) {
 
 void World::Destroy(Component& component) {
     if (&component == component._owner->_transform) {
-        Log::Error("Destroy: the transform of '{}' cannot be removed; destroy the object instead",
-                   component._owner->_name);
+        Log::Problem("Destroy: the transform of '{}' cannot be removed; destroy the object instead",
+                     component._owner->_name);
         return;
     }
     if (component._destroyPending) return;
@@ -373,11 +387,13 @@ void World::ProcessDestroys() {
 
 RoutineId World::AddRoutine(Component& owner, Routine routine) {
     if (!owner._owner->_activeInHierarchy || owner._tornDown || owner._owner->_destroying) {
-        Log::Warning("Routine on '{}' not started: the object is inactive", owner._owner->_name);
+        Log::ProblemOnce("Routine on '{}' not started: the object is inactive",
+                         owner._owner->_name);
         return 0;
     }
     Routine::Handle h = routine.Release();
     if (!h) return 0;
+    h.promise().world = this;
     RoutineId id = _nextRoutineId++;
     _routines.push_back(RoutineEntry{h, &owner, id, false});
     size_t index = _routines.size() - 1;
@@ -469,8 +485,9 @@ void World::ResumeRoutines(Phase phase) {
 
 namespace detail {
 
-void SetWait(RoutineWait& w, WaitKind kind, double seconds) {
-    World& world = World::Current();
+void SetWait(Routine::promise_type& routine, WaitKind kind, double seconds) {
+    RoutineWait& w = routine.wait;
+    const World& world = *routine.world;
     const Clock& c = world._clock;
     w.kind = kind;
     w.predicate = nullptr;
@@ -501,6 +518,7 @@ void SetWait(RoutineWait& w, WaitKind kind, double seconds) {
 // ---------------------------------------------------------------- frame loop
 
 void World::Step(float realDt) {
+    CurrentWhileStepping current(this);
     if (!(realDt >= 0.0f)) realDt = 0.0f;
     Clock& c = _clock;
     ++c.frameCount;
@@ -571,8 +589,12 @@ void World::SendApplicationQuit() {
 }
 
 Event<>& World::ApplicationQuitting() {
-    static Event<> quitting;
-    return quitting;
+    static Event<>* const quitting = [] {
+        static Event<> e;
+        ProcessState::AddReset([] { e.Clear(); });
+        return &e;
+    }();
+    return *quitting;
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
@@ -20,9 +21,11 @@ namespace {
 
 constexpr float MinSize = 1e-4f;
 
+struct Installed {
+    MeshCollider::MeshSource source;
+};
 MeshCollider::MeshSource& DefaultMeshSource() {
-    static MeshCollider::MeshSource source;
-    return source;
+    return ProcessWide<Installed>().source;
 }
 
 }  // namespace
@@ -39,8 +42,8 @@ Collider::~Collider() {
 void Collider::OnEnable() {
     PhysicsWorld* w = world().GetSystem<PhysicsWorld>();
     if (!w) {
-        Log::Warning("{} on '{}': the world has no PhysicsWorld; it will not collide",
-                     typeInfo().name, name());
+        Log::ProblemOnce("{} on '{}': the world has no PhysicsWorld; it will not collide",
+                         typeInfo().name, name());
         return;
     }
     w->RegisterCollider(*this);
