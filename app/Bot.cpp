@@ -89,6 +89,7 @@ public:
             return;
         }
         _pos = Flat(vehicle->transform().position());
+        Watchdog();
         if (PlayMenu()) return;
         if (PressNextIsland()) return;
         Choose();
@@ -331,6 +332,28 @@ private:
     }
 
     // ---- plans ---------------------------------------------------------------------------
+
+    // Nothing has happened for a long while (no part down, nothing picked up or sold, no cash
+    // spent, no island done): whatever the plan is, it is not working. Give up its target and
+    // start afresh somewhere else.
+    void Watchdog() {
+        const int signature = static_cast<int>(_parts.size()) * 7919 + _cargo * 31 + _cash;
+        if (signature != _lastSignature) {
+            _lastSignature = signature;
+            _lastChange = _now;
+            return;
+        }
+        if (_now - _lastChange < 60.0) return;
+        _lastChange = _now;
+        if (_plan == Plan::Break) AvoidFor(nullptr, _target.centre, 60.0);
+        if (SceneObject* loot = _collectTarget.Get())
+            AvoidFor(loot, Flat(loot->transform().position()), 60.0);
+        _collectTarget = nullptr;
+        _escapeSide = -_escapeSide;
+        _escape = Rotate(Vec2(0.0f, -1.0f), 40.0f * _escapeSide);
+        _escapeUntil = _now + 1.5;
+        Start(_cargo > 0 && _factory ? Plan::Unload : Plan::None);
+    }
 
     static const char* PlanName(Plan p) {
         static constexpr const char* Names[] = {"none", "break", "collect", "unload",
@@ -726,6 +749,9 @@ private:
     std::vector<Avoid> _avoid;
     bool _wantShop = false;
     double _shopDoneAt = -1.0, _shopRetryAt = 0.0, _onPadSince = 0.0;
+
+    int _lastSignature = 0;
+    double _lastChange = 0.0;
 
     // The chain.
     ObjPtr<SceneObject> _chainOf, _ball;
