@@ -167,7 +167,8 @@ private:
         const std::string& name = o.name();
         if (o.layer() == game::Layers::Building) {
             if (const auto* c = o.GetComponent<engine::Collider>(); c && !c->isTrigger())
-                _parts.push_back(Flat(o.transform().position()));
+                if (_parts.size() < _parts.capacity())
+                    _parts.push_back(Flat(o.transform().position()));
             return;
         }
         if (o.CompareTag(game::Tags::Item)) {
@@ -230,7 +231,6 @@ private:
             LetGo();
             return;
         }
-        _steering = true;
         const engine::Transform* ring = stick->transform().childCount() > 0
                                             ? stick->transform().GetChild(0)
                                             : &stick->transform();
@@ -245,7 +245,6 @@ private:
     }
 
     void LetGo() {
-        _steering = false;
         _restedSinceCheck = true;
         if (!_holding) return;
         engine::Input::Of(_world).PushPointer(
@@ -732,7 +731,7 @@ private:
     Vec2 _pos{0.0f};
 
     // Fingers.
-    bool _holding = false, _steering = false;
+    bool _holding = false;
     double _nextTap = 0.0;
     float _closeY = -1e9f, _nextY = -1e9f;
 

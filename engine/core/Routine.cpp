@@ -35,7 +35,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
         FreeList(k) = f->next;
         return f;
     }
-    return ::operator new(k * Step);
+    return ::operator new(k* Step);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
