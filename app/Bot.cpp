@@ -46,6 +46,15 @@ int LabelNumber(const engine::Text* text) {
     return end && *end == '\0' && n >= 0 && n < INT32_MAX ? static_cast<int>(n) : -1;
 }
 
+// The next-level button is the one whose label speaks of the next island or level.
+bool MentionsNext(std::string_view text) {
+    for (size_t i = 0; i + 4 <= text.size(); ++i)
+        if ((text[i] | 0x20) == 'n' && (text[i + 1] | 0x20) == 'e' && (text[i + 2] | 0x20) == 'x' &&
+            (text[i + 3] | 0x20) == 't')
+            return true;
+    return false;
+}
+
 bool Shown(const ObjPtr<SceneObject>& o) {
     return o && o->activeInHierarchy();
 }
@@ -59,6 +68,7 @@ struct Cluster {
 struct Avoid {
     ObjPtr<SceneObject> object;  // a loot item, or empty for a place
     Vec2 at{0.0f};
+    float radius = 3.0f;  // of the place
     double until = 0.0;
 };
 
@@ -193,7 +203,7 @@ private:
             if (!label) return;
             if (label->text() == "X")
                 _close = button;
-            else if (label->text().starts_with("Next"))
+            else if (MentionsNext(label->text()))
                 _next = button;
             else if (LabelNumber(label) >= 0 && _buys.size() < _buys.capacity())
                 _buys.push_back(button);
@@ -344,7 +354,7 @@ private:
         }
         if (_now - _lastChange < 60.0) return;
         _lastChange = _now;
-        if (_plan == Plan::Break) AvoidFor(nullptr, _target.centre, 60.0);
+        if (_plan == Plan::Break) AvoidFor(nullptr, _target.centre, 60.0, _target.radius);
         if (SceneObject* loot = _collectTarget.Get())
             AvoidFor(loot, Flat(loot->transform().position()), 60.0);
         _collectTarget = nullptr;
@@ -363,9 +373,10 @@ private:
     void Start(Plan plan) {
         if (plan != _plan && _trace)
             std::fprintf(stderr,
-                         "bot %8.2f  %-7s at (%6.1f, %6.1f) cargo %d cash %d parts %zu loot %d\n",
+                         "bot %8.2f  %-7s at (%6.1f, %6.1f) cargo %d cash %d parts %zu loot %d "
+                         "chain x%.1f target (%.1f, %.1f)\n",
                          _now, PlanName(plan), _pos.x, _pos.y, _cargo, _cash, _parts.size(),
-                         AvailableLoot());
+                         AvailableLoot(), ChainStretch(), _target.centre.x, _target.centre.y);
         if (plan != _plan) {
             _planSince = _now;
             _stuckCount = 0;
@@ -377,13 +388,13 @@ private:
         for (const Avoid& a : _avoid) {
             if (a.until < _now) continue;
             if (loot && a.object.Get() == loot) return true;
-            if (!a.object && glm::distance(a.at, at) < 3.0f) return true;
+            if (!a.object && glm::distance(a.at, at) < a.radius) return true;
         }
         return false;
     }
-    void AvoidFor(SceneObject* loot, Vec2 at, double seconds) {
+    void AvoidFor(SceneObject* loot, Vec2 at, double seconds, float radius = 3.0f) {
         std::erase_if(_avoid, [&](const Avoid& a) { return a.until < _now; });
-        if (_avoid.size() < _avoid.capacity()) _avoid.push_back({loot, at, _now + seconds});
+        if (_avoid.size() < _avoid.capacity()) _avoid.push_back({loot, at, radius, _now + seconds});
     }
 
     SceneObject* NearestLoot() const {
@@ -482,6 +493,7 @@ private:
             _firstSaleDone = true;
             _wantShop = true;
             _cheapestPrice = 0;
+            _smallSaleFrom = _cargo;
             return Start(Plan::Unload);
         }
         if (Shown(_shopArrow) && _shop && _now >= _shopRetryAt) return Start(Plan::Shop);
@@ -550,27 +562,40 @@ private:
         }
     }
 
-    // Tight turns beside the building whirl the ball round the vehicle into its walls, once a
-    // turn; the turning point creeps round the building so every side gets its share.
+    // Breaks the target building with the ball.
     void ActBreak() {
         if (_now - _lastProgress > 10.0) {
-            // Nothing came down for a while: whirl from nearer or further out, the other way
-            // round; in the end try another building.
+            // Nothing came down for a while: another way round, the other direction; in the end
+            // another building.
             ++_variant;
             _circleSign = -_circleSign;
             _lastProgress = _now;
             if (_variant >= 4) {
-                AvoidFor(nullptr, _target.centre, 40.0);
+                AvoidFor(nullptr, _target.centre, 40.0, _target.radius);
                 // A trip to sell what is on board before the next building.
                 Start(_cargo > 0 && _factory ? Plan::Unload : Plan::None);
                 return LetGo();
             }
         }
-        static constexpr float Reach[] = {2.0f, 1.2f, 3.0f, 2.5f};
-        const float orbit = _target.radius - 2.6f + Reach[_variant % 4];
-        const float theta = static_cast<float>(_now) * 0.25f;
-        const Vec2 pivot = _target.centre + Vec2(std::cos(theta), std::sin(theta)) * orbit;
-        Vec2 out = _pos - pivot;
+        // Round the building a few units off its walls, so the trailing ball sweeps into them;
+        // the other ways: further out, whirling beside it, nearer.
+        struct Way {
+            bool whirl;
+            float offWalls;
+        };
+        static constexpr Way Ways[] = {{false, 2.5f}, {false, 3.5f}, {true, 2.0f}, {false, 1.8f}};
+        const Way way = Ways[_variant % 4];
+        const float extent = _target.radius - 2.6f;
+        Vec2 centre = _target.centre;
+        float radius = extent + way.offWalls;
+        if (way.whirl) {
+            // Tight turns beside the building whirl the ball round the vehicle into its walls;
+            // the turning point creeps round the building so every side gets its share.
+            const float theta = static_cast<float>(_now) * 0.25f;
+            centre += Vec2(std::cos(theta), std::sin(theta)) * (extent + way.offWalls);
+            radius = 1.0f;
+        }
+        Vec2 out = _pos - centre;
         float d = glm::length(out);
         if (d < 0.1f) {
             out = Vec2(1.0f, 0.0f);
@@ -578,8 +603,7 @@ private:
         }
         const Vec2 u = out / d;
         const Vec2 tangent = _circleSign * Vec2(-u.y, u.x);
-        constexpr float TurnRadius = 1.0f;
-        const float pull = std::clamp((TurnRadius - d) * 0.7f, -2.5f, 2.5f);
+        const float pull = std::clamp((radius - d) * 0.7f, -2.5f, 2.5f);
         Drive(tangent + pull * u);
     }
 
@@ -626,7 +650,14 @@ private:
         const Vec2 door(std::clamp(from.x, c.x - half.x, c.x + half.x),
                         std::clamp(from.y, c.y - half.z, c.y + half.z));
         const Vec2 to = door - _pos;
+        // The cautious first sale: only a few items, then off to the shop with the rest.
+        if (_smallSaleFrom > 0 && _smallSaleFrom - _cargo >= _settings.firstSale) {
+            _smallSaleFrom = 0;
+            _shopRetryAt = 0.0;
+            return Start(Plan::Shop);
+        }
         if (_cargo == 0 && _now - _cargoChangedAt > 0.8) {
+            _smallSaleFrom = 0;
             _wantShop = _wantShop || (_cash >= 0 && _cash >= std::max(_cheapestPrice, 0));
             Start(Plan::None);
             return LetGo();
@@ -695,6 +726,16 @@ private:
                 _escapeSide = -_escapeSide;
                 _escape = Rotate(-direction, 70.0f * _escapeSide);
                 _escapeUntil = _now + 0.7;
+                // Held back by the ball caught on something: slacken the chain towards it, then
+                // pull away across it.
+                if (const SceneObject* ball = _ball.Get(); ball && _stuckCount % 3 != 1) {
+                    const Vec2 toBall = Flat(ball->transform().position()) - _pos;
+                    if (glm::length(toBall) > 0.5f) {
+                        _escape =
+                            _stuckCount % 3 == 2 ? toBall : Rotate(toBall, 90.0f * _escapeSide);
+                        _escapeUntil = _now + 1.0;
+                    }
+                }
                 if (_plan == Plan::Collect && _stuckCount % 3 == 0) {
                     if (SceneObject* loot = _collectTarget.Get())
                         AvoidFor(loot, Flat(loot->transform().position()), 30.0);
@@ -710,6 +751,7 @@ private:
     engine::World& _world;
     BotSettings _settings;
     bool _firstSaleDone = false;
+    int _smallSaleFrom = 0;  // the cargo when the cautious first sale began
     bool _trace = false;
     double _now = 0.0;
     uint64_t _frame = 0;

@@ -50,9 +50,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
             ->check(CLI::Validator(
                 [](std::string& v) {
                     double s = 0.0;
-                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && std::isfinite(s)
+                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && s <= MaxSeconds
                                ? std::string()
-                               : "needs a number of seconds above 0";
+                               : "needs a number of seconds above 0 and at most 1e9";
                 },
                 ""))
             ->type_name("S");
@@ -77,6 +77,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->check(CLI::Range(1, 1000))
         ->needs(autoplayOpt)
         ->type_name("N");
+    app.add_option("--input", out.input,
+                   "Play a script of timed inputs and screenshots from FILE (see InputScript.h)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--check-content", out.checkContent,
+                 "Load every scene, prefab and asset of the content, print each problem and exit "
+                 "(1 when there is any)");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

@@ -18,7 +18,12 @@ struct Options {
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
     int autoplayFirstSale = 0;  // the bot sells after its first N items, then shops (0: when full)
+    bool checkContent = false;  // load every content file, print the problems, exit
+    std::string input;          // a script of timed inputs and screenshots
 };
+
+// The longest --seconds run: about 31 years of game time.
+inline constexpr double MaxSeconds = 1e9;
 
 // Parses and checks the command line. Returns the exit code when the program should stop here
 // (--help: 0; a bad option: 2, with the reason on stderr), nothing when it should run.

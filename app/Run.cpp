@@ -8,7 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include <unistd.h>
+
+#include "app/ContentCheck.h"
 #include "app/Hooks.h"
+#include "app/InputScript.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
@@ -17,7 +21,8 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
-#include "game/core/GameTypes.h"
+#include "engine/services/Analytics.h"
+#include "game/GameTypes.h"
 
 namespace rubble {
 namespace {
@@ -25,8 +30,10 @@ namespace {
 constexpr float HeadlessFrameTime = 1.0f / 60.0f;
 
 // A --seconds run stops at this many frames even if game time stands still (time scale 0).
+// --seconds is at most MaxSeconds, so this fits.
 int64_t FrameCapFor(double seconds) {
-    return static_cast<int64_t>(std::ceil(seconds / HeadlessFrameTime)) * 10 + 600;
+    return static_cast<int64_t>(std::ceil(std::min(seconds, MaxSeconds) / HeadlessFrameTime)) * 10 +
+           600;
 }
 
 struct RunResult {
@@ -63,6 +70,25 @@ int RunGame(const Options& o) {
         return 1;
     }
     engine::SetContentRoot(o.content);
+    if (o.checkContent) {
+        engine::RegisterEngineTypes();
+        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+        if (Hooks().registerTypes) Hooks().registerTypes();
+        // The scenes run against a scratch save, never the player's.
+        const fs::path scratch =
+            fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
+        engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+        const int problems = CheckContent(stderr);
+        engine::SetSaveStore(nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(scratch.string() + suffix, ec);
+        if (problems == 0)
+            std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
+        else
+            std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(),
+                         problems, problems == 1 ? "" : "s");
+        return problems == 0 ? 0 : 1;
+    }
     engine::BuildList buildList;
     try {
         buildList = engine::BuildList::Load();
@@ -76,10 +102,32 @@ int RunGame(const Options& o) {
         return 1;
     }
     const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
-    if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    if (!o.save.empty()) {
+        engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+        // Beside the save, as the default outbox is beside the default save: a run on another
+        // save leaves the player's own data folder alone.
+        engine::Analytics::SetOutboxPath(
+            (fs::path(o.save).parent_path() / "analytics.jsonl").string());
+    }
     engine::RegisterEngineTypes();
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
+
+    // Every scene of the build list is built once, unwoken, in a world of its own: a level that
+    // cannot load stops the start here, naming the file, instead of leaving the player on the
+    // loading screen when its turn comes.
+    {
+        engine::World check;
+        engine::InstallEngineSystems(check);
+        for (const auto& scene : buildList.scenes) {
+            try {
+                engine::CheckSceneFile(check, scene.file);
+            } catch (const engine::ContentError& e) {
+                std::fprintf(stderr, "rubble: %s\n", e.what());
+                return 1;
+            }
+        }
+    }
 
     // Declared before the world: the world's render system draws into it until the world goes.
     std::unique_ptr<engine::Window> window;
@@ -108,6 +156,25 @@ int RunGame(const Options& o) {
                                                           *window);
     }
 
+    InputScript script;
+    if (!o.input.empty()) {
+        std::string problem;
+        if (!script.Load(o.input, &problem)) {
+            std::fprintf(stderr, "rubble: --input: %s\n", problem.c_str());
+            return 2;
+        }
+    }
+    int code = 0;
+    auto shot = [&](const std::string& file) {
+        if (!renderer) return false;
+        renderer->Redraw();
+        std::string error;
+        if (window->SaveScreenshot(file, &error)) return true;
+        std::fprintf(stderr, "rubble: screenshot %s: %s\n", file.c_str(), error.c_str());
+        code = 1;
+        return false;
+    };
+
     if (o.autoplay) {
         if (Hooks().startAutoplay)
             Hooks().startAutoplay(world);
@@ -128,8 +195,14 @@ int RunGame(const Options& o) {
                 break;
             }
         }
+        if (!o.input.empty()) {
+            script.Play(world, shot);
+            if (script.quitRequested()) break;
+        }
         float dt = HeadlessFrameTime;
-        if (window) {
+        // A scripted play steps a fixed frame time with a window too, so it plays the same on
+        // any machine.
+        if (window && o.input.empty()) {
             const auto now = Clock::now();
             if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
             last = now;
@@ -159,15 +232,7 @@ int RunGame(const Options& o) {
     // The game saves on the quit call, whatever ended the run.
     world.SendApplicationQuit();
 
-    int code = 0;
-    if (!o.screenshot.empty() && renderer) {
-        renderer->Redraw();
-        std::string error;
-        if (!window->SaveScreenshot(o.screenshot, &error)) {
-            std::fprintf(stderr, "rubble: screenshot: %s\n", error.c_str());
-            code = 1;
-        }
-    }
+    if (!o.screenshot.empty()) shot(o.screenshot);
     if (o.report) PrintReport(o, world, seed, result);
     return code;
 }

@@ -29,7 +29,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);

@@ -172,7 +172,7 @@ protected:
 // A fresh save played through every island of the three level scenes and back to the first.
 TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    const Play p = Run("--seconds 2400");
+    const Play p = Run("--seconds 4500");
     ExpectClean(p);
     const json& r = p.report;
     std::vector<std::string> scenes = r["scenesEntered"];

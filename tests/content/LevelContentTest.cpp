@@ -2,15 +2,20 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -20,22 +25,26 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
 #include "engine/view/UI.h"
 #include "engine/view/VirtualCamera.h"
+#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
+#include "game/core/BaseController.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -45,6 +54,12 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
+
+// Milestones of a scripted steady play, in game seconds from its start.
+struct SteadyPlay {
+    double firstPurchase = -1;
+    std::vector<double> islands;  // when each island was completed
+};
 
 class LevelContentTest : public ::testing::Test {
 protected:
@@ -123,7 +138,35 @@ protected:
         return scenes->activeSceneName() == name;
     }
 
+    void ClearIslandAndPressNext();
+    // A steady player, scripted: from the nearest building still standing, circle it until
+    // it is down, sweep up its loot, sell whenever the cargo is full, buy the cheapest upgrade
+    // the cash pays for, and move on when the island is complete.
+    SteadyPlay PlaySteadily(int islands, double maxSeconds);
+
+    // The way to play that works: round a house with the stick held, the vehicle about three
+    // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
+    static constexpr float CircleRadius = 5.5f;
+    // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
+    // or until `done` says so. Returns the seconds taken.
+    float CircleAround(Vec3 centre, float radius, float seconds,
+                       const std::function<bool()>& done) {
+        const float speed = game::GameManager::Instance->Demolisher->GetDemolisherData(
+            game::DemolisherDataType::Speed);
+        (void)centre;
+        float heading = 0.0f;
+        int frame = 0;
+        for (; frame < static_cast<int>(seconds * 60.0f) && !done(); ++frame) {
+            Steer(Vec2(std::cos(heading), std::sin(heading)));
+            world.RunFrames(1);
+            heading += speed / radius / 60.0f;
+        }
+        Release();
+        return static_cast<float>(frame) / 60.0f;
+    }
+
     game::test::TempSave save;
+    std::unique_ptr<engine::Window> window;  // outlives the world, whose renderer draws into it
     engine::World world;
     engine::SceneManager* scenes = nullptr;
     bool _touching = false;
@@ -155,28 +198,46 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
         EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
 
+        // A row of islands 200 apart along x; only the first one's buildings are awake.
+        const game::GameManager& gm = *game::GameManager::Instance;
+        ASSERT_GE(gm.Islands.size(), 3u);
+        for (size_t i = 0; i < gm.Islands.size(); ++i) {
+            ASSERT_NE(gm.Islands[i].Get(), nullptr);
+            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x,
+                            200.0f * static_cast<float>(i));
+        }
+
         // What nothing checks at run time: every part sits on the building layer, names a
         // level of the tuning table, and its parent's child 1 is its fragment version, which
-        // stays hidden until the part breaks.
+        // stays hidden until the part breaks. Only the first island's parts are counted.
         const auto parts = All<game::BuildPart>();
         const auto towers = All<game::SuperBuilding>();
-        EXPECT_GE(parts.size() + towers.size(), 20u);
-        EXPECT_GE(towers.size(), 1u);
-        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), static_cast<int>(parts.size() + towers.size()));
+        int awake = 0;
         for (game::BuildPart* part : parts) {
             SCOPED_TRACE(part->transform().parent()->sceneObject().name());
             EXPECT_EQ(part->sceneObject().layer(), game::Layers::Building);
             EXPECT_GE(part->BuildPartLevel, 0);
             EXPECT_LT(part->BuildPartLevel, static_cast<int>(storage->BuildingParams.size()));
-            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
             const engine::Transform* parent = part->transform().parent();
             ASSERT_NE(parent, nullptr);
             ASSERT_GE(parent->childCount(), 2);
             EXPECT_NE(parent->GetChild(1), &part->transform());
             EXPECT_FALSE(parent->GetChild(1)->sceneObject().activeSelf());
+            if (!part->sceneObject().activeInHierarchy()) continue;
+            ++awake;
+            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
         }
         for (game::SuperBuilding* tower : towers)
+            awake += tower->sceneObject().activeInHierarchy();
+        EXPECT_GE(awake, 30);
+        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), awake);
+        EXPECT_GE(towers.size(), 3u);
+        for (game::SuperBuilding* tower : towers)
             EXPECT_EQ(tower->sceneObject().layer(), game::Layers::Building);
+
+        // A few seconds of play without a single error.
+        world.RunSeconds(3.0f);
+        EXPECT_EQ(scenes->lastError(), "");
     }
 }
 
@@ -251,7 +312,7 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "BaseCamera");
 
     // To the point south of the house where the circle starts, steering straight at it.
-    const float radius = 4.6f;
+    const float radius = CircleRadius;
     const Vec3 centre = house->transform().position();
     const Vec3 start = centre - Vec3(0, 0, radius);
     for (int frame = 0; frame < 600; ++frame) {
@@ -269,18 +330,12 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "FollowCamera") << "out of the base";
     EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
 
-    // Round and round, anticlockwise: the heading turns at speed / radius.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
     game::BuildPart* broken = nullptr;
-    float heading = 0.0f;
-    for (int frame = 0; frame < 60 * 40 && !broken; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
+    CircleAround(centre, radius, 40.0f, [&] {
         for (game::BuildPart* part : All<game::BuildPart>())
             if (part->_isDestroyed) broken = part;
-    }
-    Release();
+        return broken != nullptr;
+    });
     ASSERT_NE(broken, nullptr) << "forty seconds round the house broke nothing";
 
     // The part swapped itself for its fragments and dropped its level's loot where it stood.
@@ -297,9 +352,10 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_TRUE(item->ItemConfig());
     }
 
-    // The loot drops to the ground and becomes collectable a second later.
+    // The loot drops to the ground and becomes collectable a second later (the ball, still
+    // swinging, may knock down more meanwhile).
+    const game::SomeItem& loot = *gm.unreceiveItems.front();
     world.RunSeconds(1.5f);
-    const game::SomeItem& loot = *gm.unreceiveItems.back();
     EXPECT_TRUE(loot.ReadyToCollect());
     EXPECT_LT(loot.transform().position().y, 1.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
@@ -312,15 +368,246 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
 }
 
-// The island's end as a player meets it: everything knocked down, the congratulation screen,
-// the next-level zone at the base, the button, and through the loading scene to level 2.
-TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo) {
+// The swing as the README tells it: from the start of a fresh game, circling the first house
+// knocks every part of it down within a minute.
+TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    ASSERT_TRUE(vehicle && house);
+    std::vector<game::BuildPart*> parts;
+    house->GetComponentsInChildren(parts, true);
+    ASSERT_GE(parts.size(), 9u);
+    const Vec3 centre = house->transform().position();
+    DriveTo(*vehicle, centre - Vec3(0, 0, CircleRadius), 0.3f);
+    auto standing = [&] {
+        int n = 0;
+        for (const game::BuildPart* part : parts)
+            n += !part->_isDestroyed;
+        return n;
+    };
+    const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
+    EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
+    EXPECT_LT(took, 60.0f);
+    EXPECT_GE(game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount(),
+              static_cast<int>(parts.size()));
+}
+
+SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
+    SteadyPlay play;
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    auto now = [&] { return world.clock().time; };
+    const double start = now();
+    auto elapsed = [&] { return now() - start; };
+    auto gm = [] { return game::GameManager::Instance.Get(); };
+    auto carried = [&] {
+        std::vector<game::ItemStack*> stacks;
+        world.Find("Demolisher")->GetComponentsInChildren(stacks);
+        int n = 0;
+        for (game::ItemStack* s : stacks)
+            n += s->Count();
+        return n;
+    };
+    auto standing = [&](const engine::Transform& building) {
+        int n = 0;
+        std::vector<game::BuildPart*> parts;
+        building.sceneObject().GetComponentsInChildren(parts);
+        for (const game::BuildPart* p : parts)
+            n += !p->_isDestroyed;
+        std::vector<game::SuperBuilding*> single;
+        building.sceneObject().GetComponentsInChildren(single);
+        for (const game::SuperBuilding* b : single)
+            n += b->HP > 0.0f;
+        return n;
+    };
+    auto radiusFor = [](const std::string& name) {
+        if (name.rfind("LongHouse", 0) == 0) return 7.5f;
+        if (name.rfind("Barn", 0) == 0) return 6.5f;
+        if (name.rfind("Shed", 0) == 0) return 4.5f;
+        if (name.rfind("Tower", 0) == 0) return 5.0f;
+        return 5.5f;
+    };
+    auto sellAndShop = [&] {
+        engine::SceneObject* factory = world.Find("Base/Factory");
+        DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
+        for (int i = 0; i < 300 && carried() > 0; ++i)
+            world.RunFrames(1);
+        world.RunSeconds(0.5f);
+        if (!gm()->CanUseShop) return;
+        // The cheapest upgrade the cash pays for, as often as there is one.
+        engine::SceneObject* shop = world.Find("Base/Shop");
+        engine::SceneObject* joystick = world.Find("UI/Joystick");
+        auto cheapest = [&]() -> std::string {
+            std::string best;
+            int bestPrice = 1 << 30;
+            for (const char* row : {"Speed", "Ball", "Body", "Stack"}) {
+                const std::string buy = std::string("UI/UpgradeMenu/") + row + "/Buy";
+                engine::SceneObject* button = world.Find(buy);
+                const engine::Text* label = Label((buy + "/Label").c_str());
+                if (!button || !button->activeInHierarchy() || !label) continue;
+                const int price = std::atoi(label->text().c_str());
+                if (price <= gm()->CashAmount() && price < bestPrice) {
+                    bestPrice = price;
+                    best = buy;
+                }
+            }
+            return best;
+        };
+        int affordable = 0;
+        DriveTo(*vehicle, shop->transform().position(), 0.4f,
+                [&] { return !joystick->activeSelf(); });
+        world.RunSeconds(1.5f);
+        for (std::string buy; !(buy = cheapest()).empty() && affordable < 8; ++affordable) {
+            Tap(buy.c_str());
+            world.RunFrames(2);
+            if (play.firstPurchase < 0) play.firstPurchase = elapsed();
+        }
+        Tap("UI/UpgradeMenu/Close");
+        world.RunSeconds(1.2f);
+        // Off the pad, so the menu does not open again on the way out.
+        DriveTo(*vehicle, shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
+    };
+    double lastNote = 0;
+    while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
+        game::GameManager* g = gm();
+        if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
+            lastNote = elapsed();
+            const Vec3 p = vehicle->transform().position();
+            const Vec3 b = world.Find("Demolisher/Chain/Ball")->transform().position();
+            std::printf(
+                "t=%.0f scene=%s island=%d cash=%d carried=%d at %.1f %.1f ball %.1f %.1f %.1f\n",
+                elapsed(), scenes->activeSceneName().c_str(), g ? g->CurrentIslandNumber : -1,
+                g ? g->CashAmount() : -1, carried(), p.x, p.z, b.x, b.y, b.z);
+        }
+        if (!g) {
+            world.RunFrames(1);
+            continue;
+        }
+        engine::SceneObject* zone = world.Find("Base/NextLevelZone");
+        if (zone && zone->activeSelf()) {
+            play.islands.push_back(elapsed());
+            if (static_cast<int>(play.islands.size()) >= islands) break;
+            if (carried() > 0) sellAndShop();
+            DriveTo(*vehicle, zone->transform().position(), 0.4f);
+            world.RunSeconds(1.0f);
+            Tap("UI/InGameMenu/NextLevelButton");
+            world.RunSeconds(7.0f);
+            continue;
+        }
+        if (g->Demolisher->IsStackFull) {
+            sellAndShop();
+            continue;
+        }
+        // Loot lying ready: the nearest, driven over.
+        const game::SomeItem* nearest = nullptr;
+        float nearestDistance = 1e9f;
+        for (const auto& item : g->unreceiveItems) {
+            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect())
+                continue;
+            const float d =
+                glm::distance(item->transform().position(), vehicle->transform().position());
+            if (d < nearestDistance && item->transform().position().y > -0.5f) {
+                nearestDistance = d;
+                nearest = item.Get();
+            }
+        }
+        if (nearest) {
+            DriveTo(*vehicle, nearest->transform().position(), 0.8f);
+            world.RunFrames(10);
+            continue;
+        }
+        // The nearest building still standing on the current island: round it.
+        const game::Island* island = g->Islands[static_cast<size_t>(g->CurrentIslandNumber)].Get();
+        const engine::Transform* buildings =
+            island ? island->transform().Find("Buildings") : nullptr;
+        const engine::Transform* target = nullptr;
+        float targetDistance = 1e9f;
+        for (int i = 0; buildings && i < buildings->childCount(); ++i) {
+            const engine::Transform* b = buildings->GetChild(i);
+            if (!b->sceneObject().activeInHierarchy() || standing(*b) == 0) continue;
+            const float d = glm::distance(b->position(), vehicle->transform().position());
+            if (d < targetDistance) {
+                targetDistance = d;
+                target = b;
+            }
+        }
+        if (!target) {
+            if (carried() > 0) sellAndShop();
+            world.RunSeconds(1.0f);
+            continue;
+        }
+        const float r = radiusFor(target->sceneObject().name());
+        const Vec3 centre = target->position();
+        Vec3 away = vehicle->transform().position() - centre;
+        away.y = 0;
+        const float a = std::atan2(away.z, away.x);
+        DriveTo(*vehicle, centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
+        const float speed = g->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
+        float heading = a + 1.5707963f;
+        for (int f = 0; f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull; ++f) {
+            Steer(Vec2(std::cos(heading), std::sin(heading)));
+            world.RunFrames(1);
+            heading += speed / r / 60.0f;
+        }
+        Release();
+    }
+    return play;
+}
+
+// The pace of a game, played steadily: prints when the first purchase came and when each island
+// was done. A measuring run, not a check: ISLANDS=9 plays the whole cycle of three scenes,
+// PACE_LOG=SECONDS prints the state that often.
+TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    const SteadyPlay play =
+        PlaySteadily(std::getenv("ISLANDS") ? std::atoi(std::getenv("ISLANDS")) : 1, 3600);
+    std::printf("PACE firstPurchase=%.0f", play.firstPurchase);
+    for (double t : play.islands)
+        std::printf(" island=%.0f", t);
+    std::printf(" scene=%s\n", scenes->activeSceneName().c_str());
+}
+
+// The congratulation screen as a player sees it, rendered offscreen: once grown, its title
+// banner covers a good share of the picture.
+TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    window = engine::Window::Open(engine::WindowOptions{}, &error);
+    ASSERT_TRUE(window) << "cannot render offscreen: " << error;
+    world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world, *window);
     scenes->LoadSceneNow(1);
     world.RunFrames(5);
     for (game::BuildPart* part : All<game::BuildPart>())
-        part->HP = 0.0f;
+        if (part->sceneObject().activeInHierarchy()) part->HP = 0.0f;
+    world.RunSeconds(1.3f);  // the title grows in over a second
+    ASSERT_TRUE(world.Find("UI/InGameMenu/Congratulations"));
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    window->ReadPixels(rgba, width, height);
+    ASSERT_GT(width * height, 0);
+    // The banner's own colour (#F2A93B), which nothing else on the screen shows this much.
+    int banner = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        banner += std::abs(rgba[i] - 0xF2) < 12 && std::abs(rgba[i + 1] - 0xA9) < 12 &&
+                  std::abs(rgba[i + 2] - 0x3B) < 12;
+    const double share = static_cast<double>(banner) / (static_cast<double>(width) * height);
+    EXPECT_GT(share, 0.15) << "the title covers " << share * 100 << "% of the screen";
+    // scripts/screenshots.sh keeps this picture for the README.
+    if (const char* keep = std::getenv("RUBBLE_CONGRATULATIONS_PNG")) {
+        EXPECT_TRUE(window->SaveScreenshot(keep, &error)) << error;
+    }
+}
+
+// The island's end as a player meets it: everything awake knocked down, the congratulation
+// screen, the next-level zone at the base, and the button that moves on.
+void LevelContentTest::ClearIslandAndPressNext() {
+    for (game::BuildPart* part : All<game::BuildPart>())
+        if (part->sceneObject().activeInHierarchy()) part->HP = 0.0f;
     for (game::SuperBuilding* tower : All<game::SuperBuilding>())
-        tower->HP = 0.0f;
+        if (tower->sceneObject().activeInHierarchy()) tower->HP = 0.0f;
     world.RunSeconds(0.5f);
     engine::SceneObject* congrats = world.Find("UI/InGameMenu/Congratulations");
     engine::SceneObject* zone = world.Find("Base/NextLevelZone");
@@ -333,23 +620,97 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
 
     // Drive back onto the zone's pad, then let go of the stick.
     engine::SceneObject* vehicle = world.Find("Demolisher");
-    const Vec3 target = zone->transform().position();
-    DriveTo(*vehicle, target, 0.4f);
+    DriveTo(*vehicle, zone->transform().position(), 0.4f);
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
     EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
-
     auto& input = engine::Input::Of(world);
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
+}
+
+// Island 1 done: the base closes, the row slides 200 units over 6 s, and island 2 arrives with
+// its buildings awake and counted; the base opens again.
+TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    game::Island* first = gm.Islands[0].Get();
+    game::Island* second = gm.Islands[1].Get();
+    ASSERT_TRUE(first && second);
+    const engine::Transform* buildingsAt = second->transform().Find("Buildings");
+    ASSERT_NE(buildingsAt, nullptr);
+    const engine::SceneObject* wall = gm.BaseController->BaseFrontWall().Get();
+    ASSERT_NE(wall, nullptr);
+    ASSERT_GT(buildingsAt->childCount(), 0);
+    EXPECT_FALSE(buildingsAt->GetChild(0)->sceneObject().activeSelf());
+
+    ClearIslandAndPressNext();
+    world.RunFrames(2);
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
+    EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
+    world.RunSeconds(3.0f);
+    EXPECT_GT(second->transform().position().x, 1.0f);
+    EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(second->transform().position().x, 0.0f, 0.01f);
+    EXPECT_FALSE(first->sceneObject().activeSelf());
+    EXPECT_TRUE(buildingsAt->GetChild(0)->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(wall->activeSelf()) << "the base opens again";
+    world.RunFrames(2);
+    int awake = 0;
+    for (game::BuildPart* part : All<game::BuildPart>())
+        awake += part->sceneObject().activeInHierarchy() && !part->_isDestroyed;
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        awake += tower->sceneObject().activeInHierarchy();
+    EXPECT_EQ(game::UIManager::Instance->InGameMenu->BuildPartsCount(), awake);
+    EXPECT_GE(awake, 30);
+}
+
+// After the last island of a scene the button leads through the loading scene to the next one.
+TEST_F(LevelContentTest, TheLastIslandLeadsToTheNextLevelScene) {
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 2);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 3);
+    scenes->LoadSceneNow(1);
+    world.RunSeconds(3.5f);
+    ASSERT_NEAR(game::GameManager::Instance->Islands[2]->transform().position().x, 0.0f, 0.01f);
+    ClearIslandAndPressNext();
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->text(), "Level 2") << "one level per island, counted across scenes";
+    EXPECT_EQ(level->text(), "Level 4") << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
+    EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 0);
+}
+
+// A player who quit on island 2 of the second scene starts there again: the boot scene loads
+// the scene, the row catches up in 3 s and only island 2 is awake.
+TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
+    save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 1);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 5);
+    scenes->LoadSceneNow(0);
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
+    world.RunFrames(2);
+    game::GameManager& gm = *game::GameManager::Instance;
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_FALSE(gm.Islands[0]->sceneObject().activeSelf());
+    EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
+    EXPECT_TRUE(gm.Islands[1]
+                    ->transform()
+                    .Find("Buildings")
+                    ->GetChild(0)
+                    ->sceneObject()
+                    .activeInHierarchy());
+    EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
+    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
+    EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
 }
 
 // The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
@@ -451,20 +812,12 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_FALSE(gm.CanUseShop);
 
     auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
-    const float radius = 4.6f;
     const Vec3 centre = house->transform().position();
-    driveTo(centre - Vec3(0, 0, radius), 0.3f);
+    driveTo(centre - Vec3(0, 0, CircleRadius), 0.3f);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
     // Round the house until the ball first lands a hit.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
-    float heading = 0.0f;
-    for (int frame = 0;
-         frame < 60 * 40 && save.store().GetInt(game::StoreKeys::TutorialFirstStep) == 0; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
-    }
-    Release();
+    CircleAround(centre, CircleRadius, 40.0f,
+                 [&] { return save.store().GetInt(game::StoreKeys::TutorialFirstStep) != 0; });
     ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
     EXPECT_FALSE(hint->activeSelf());
     world.RunFrames(1);
@@ -476,6 +829,67 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// Runs the executable with `args`, returning its exit status, stdout and stderr.
+struct RunOutcome {
+    int status = -1;
+    std::string out, err;
+};
+RunOutcome RunRubble(const std::string& args) {
+    const std::string err =
+        ::testing::TempDir() + "rubble-content-" + std::to_string(::getpid()) + ".stderr";
+    const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
+    RunOutcome run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
+    run.status = pclose(pipe);
+    if (FILE* f = std::fopen(err.c_str(), "r")) {
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+            run.err.append(buffer.data(), n);
+        std::fclose(f);
+    }
+    std::filesystem::remove(err);
+    return run;
+}
+
+// The content check passes on the game's content, and on a damaged copy names every damaged
+// file (a prefab, a tuning asset, a picture) and fails.
+TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
+    const RunOutcome good = RunRubble("--check-content");
+    ASSERT_TRUE(WIFEXITED(good.status));
+    EXPECT_EQ(WEXITSTATUS(good.status), 0) << good.err;
+    EXPECT_EQ(good.err, "");
+
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        fs::path(::testing::TempDir()) / ("rubble-bad-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
+        const fs::path path = copy / file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(path) << text;
+    };
+    replace("prefabs/obstacles/Fence.json", "\"_isSpecific\"", "\"_isSpecifik\"");
+    replace("tuning/BuildParams2.json", "\"ItemsCount\"", "\"ItemCount\"");
+    std::ofstream(copy / "broken.png") << "not a picture";
+    const RunOutcome bad = RunRubble("--check-content --content '" + copy.string() + "'");
+    fs::remove_all(copy);
+    ASSERT_TRUE(WIFEXITED(bad.status));
+    EXPECT_EQ(WEXITSTATUS(bad.status), 1);
+    EXPECT_NE(bad.err.find("prefabs/obstacles/Fence.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("_isSpecifik"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("tuning/BuildParams2.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("broken.png"), std::string::npos) << bad.err;
 }
 
 // A new player's cautious first trip: one wall's three items sold, then the shop before any
