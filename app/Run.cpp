@@ -147,7 +147,9 @@ int RunGame(const Options& o) {
     engine::RenderSystem* renderer = nullptr;
     if (!o.headless) {
         std::string error;
-        window = engine::Window::Open(engine::WindowOptions{}, &error);
+        engine::WindowOptions windowOptions;
+        windowOptions.vsync = !o.uncapped;
+        window = engine::Window::Open(windowOptions, &error);
         if (!window) {
             std::fprintf(stderr, "rubble: %s\n", error.c_str());
             return 1;
@@ -225,7 +227,9 @@ int RunGame(const Options& o) {
                          static_cast<double>(world.clock().timeScale));
             break;
         }
-        if (window) window->Present(engine::Time::targetFrameRate());
+        if (window)
+            window->Present(o.uncapped ? engine::Window::Uncapped
+                                       : engine::Time::targetFrameRate());
     }
     result.realSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 

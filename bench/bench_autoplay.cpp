@@ -1,7 +1,7 @@
 // Real play: the autoplay bot plays the first level scene headless on a fresh save. Prints the
 // cost of a frame (median, 99th percentile, worst) and the heap allocations per frame once the
 // scene has been played in for a while, counted through the replaced global operator new and,
-// underneath it, malloc itself (Bullet, SQLite and the C libraries allocate through malloc).
+// underneath it, the process's malloc family (Bullet, SQLite and the C libraries use malloc).
 //
 //   bench_autoplay [--warmup S] [--seconds S] [--seed N] [--trace N]
 //
@@ -31,16 +31,13 @@
 #include "engine/services/Analytics.h"
 #include "game/GameTypes.h"
 
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-
 namespace {
-std::atomic<long> g_mallocs{0};
+std::atomic<long> g_news{0};
 std::atomic<int> g_traceLeft{0};
 thread_local bool t_tracing = false;
 
-void MaybeTrace() {
+// Prints the call stack of an allocation while the trace budget lasts.
+void Trace() {
     if (g_traceLeft.load() <= 0 || t_tracing) return;
     t_tracing = true;
     if (g_traceLeft.fetch_sub(1) > 0) {
@@ -54,20 +51,18 @@ void MaybeTrace() {
 }
 }  // namespace
 
-extern "C" void* malloc(size_t n) {
-    ++g_mallocs;
-    MaybeTrace();
-    return __libc_malloc(n);
+// operator new is counted on its own as well (it allocates through the counted malloc).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    ++g_news;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
 }
-extern "C" void* calloc(size_t n, size_t size) {
-    ++g_mallocs;
-    MaybeTrace();
-    return __libc_calloc(n, size);
+void operator delete(void* p) noexcept {
+    std::free(p);
 }
-extern "C" void* realloc(void* p, size_t n) {
-    ++g_mallocs;
-    MaybeTrace();
-    return __libc_realloc(p, n);
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
 }
 
 int main(int argc, char** argv) {
@@ -118,14 +113,15 @@ int main(int argc, char** argv) {
         std::vector<double> cost(static_cast<size_t>(frames));
         long newWorst = 0, mallocWorst = 0;
         int framesWithNew = 0, framesWithMalloc = 0;
-        const long newStart = bench::Allocations(), mallocStart = g_mallocs.load();
+        const long newStart = g_news.load(), mallocStart = bench::Allocations();
         g_traceLeft = trace;
+        bench::g_onAllocation = trace > 0 ? &Trace : nullptr;
         for (int f = 0; f < frames; ++f) {
-            const long n0 = bench::Allocations(), m0 = g_mallocs.load();
+            const long n0 = g_news.load(), m0 = bench::Allocations();
             const auto t0 = std::chrono::steady_clock::now();
             world.Step(Dt);
             const auto t1 = std::chrono::steady_clock::now();
-            const long dn = bench::Allocations() - n0, dm = g_mallocs.load() - m0;
+            const long dn = g_news.load() - n0, dm = bench::Allocations() - m0;
             newWorst = std::max(newWorst, dn);
             mallocWorst = std::max(mallocWorst, dm);
             framesWithNew += dn > 0;
@@ -134,7 +130,8 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::micro>(t1 - t0).count();
         }
         g_traceLeft = 0;
-        const long news = bench::Allocations() - newStart, mallocs = g_mallocs.load() - mallocStart;
+        bench::g_onAllocation = nullptr;
+        const long news = g_news.load() - newStart, mallocs = bench::Allocations() - mallocStart;
         std::vector<double> sorted = cost;
         std::sort(sorted.begin(), sorted.end());
         const auto at = [&](double q) {

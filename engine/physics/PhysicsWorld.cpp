@@ -377,10 +377,11 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._shapeDirty = true;
     _bodies.push_back(&rb);
     rb.ApplySettings();
-    AddBodyToBullet(rb);
+    // It enters Bullet once, at the next step or query, with its shape and where it is then:
+    // entering empty and again with a shape would refilter its pairs against every other.
 
     // Colliders below that were static or on a body higher up now belong to this one.
-    std::vector<Collider*> below;
+    std::vector<Collider*>& below = _scratchColliders;
     rb.sceneObject().GetComponentsInChildren(below);
     for (Collider* c : below)
         if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
@@ -473,7 +474,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._compound = std::move(compound);
     rb.ApplySettings();  // mass properties follow the shape
 
-    if (rb._inWorld) {
+    if (!rb._inWorld) {
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        rb._seenVersion = rb.transform().changeVersion();
+        AddBodyToBullet(rb);
+    } else {
         if (hadShape != rb._info.hasShape || oldLayers != layers) {
             _dynamics->removeRigidBody(body);
             AddBodyToBullet(rb);

@@ -171,6 +171,7 @@ private:
     std::vector<BallJoint*> _joints;  // registered
     std::vector<BallJoint*> _pendingJoints;
 
+    std::vector<Collider*> _scratchColliders;
     std::vector<PairEntry> _previous, _current;
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;

@@ -100,6 +100,7 @@ bool Window::SaveScreenshot(const std::string& path, std::string* error) const {
 
 void Window::Present(int targetFrameRate) {
     SDL_GL_SwapWindow(_window);
+    if (targetFrameRate == Uncapped) return;
     using Clock = std::chrono::steady_clock;
     double fps = targetFrameRate > 0 ? targetFrameRate : (_vsync ? 0.0 : 60.0);
     // Some drivers accept vsync and never block; a generous cap keeps them from spinning.

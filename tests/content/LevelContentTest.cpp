@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,7 +17,6 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -48,7 +46,7 @@
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -127,14 +125,10 @@ protected:
         world.RunFrames(2);
     }
 
-    // The level files are read on a background thread, so a load takes a varying number of
-    // frames: run frames until `name` is active, within a generous real-time limit.
+    // Runs frames until `name` is active; a background read finishes after each frame.
     bool RunUntilActive(const std::string& name) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (scenes->activeSceneName() != name && std::chrono::steady_clock::now() < giveUp) {
-            world.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        for (int frame = 0; frame < 3000 && scenes->activeSceneName() != name; ++frame)
+            game::test::RunFrames(world);
         return scenes->activeSceneName() == name;
     }
 

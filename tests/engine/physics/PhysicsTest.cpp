@@ -683,3 +683,22 @@ TEST(PhysicsPairsTest, WhichPairsMeetFollowsBodiesAndTriggers) {
 }
 
 }  // namespace
+
+// Bodies join Bullet once, at the first step or query after they wake: by then they carry their
+// collider's shape and stand where their transform was last put, not where they woke.
+TEST_F(PhysicsTest, ABodyEntersWithItsShapeWhereItWasPlacedLast) {
+    Ground();
+    SceneObject& marker = Box("marker", Vec3(5, 0.5f, 0), Vec3(1), false);
+    auto& log = marker.AddComponent<ContactLog>();
+    SceneObject& moved = Box("moved", Vec3(5, 0.5f, 0), Vec3(1), true);  // wakes in the marker
+    moved.transform().SetPosition({-5, 0.5f, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({-5, 5, 0}, {0, -1, 0}, 10.0f, AllLayers, hit));
+    EXPECT_EQ(hit.collider->name(), "moved") << "a query before the first step sees its shape";
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_EQ(physics.bulletObjectCount(), 3);  // ground, marker, body
+    Steps(5);
+    EXPECT_TRUE(log.entries.empty()) << "it never touched the place it woke at";
+    EXPECT_NEAR(moved.transform().position().x, -5.0f, 1e-4f);
+    EXPECT_NEAR(moved.transform().position().y, 0.5f, 0.02f) << "it rests on the ground";
+}
