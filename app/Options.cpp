@@ -71,7 +71,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}))
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
-    app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    auto* autoplayOpt = app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    app.add_option("--autoplay-first-sale", out.autoplayFirstSale,
+                   "The bot sells its first N items at once, then visits the shop")
+        ->check(CLI::Range(1, 1000))
+        ->needs(autoplayOpt)
+        ->type_name("N");
     app.add_option("--input", out.input,
                    "Play a script of timed inputs and screenshots from FILE (see InputScript.h)")
         ->check(CLI::ExistingFile);

@@ -173,6 +173,7 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, Session&
     engine::InstallEngineSystems(world);
     s.scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
                                                       std::move(buildList));
+    if (o.report && Hooks().startReport) Hooks().startReport(world);
     try {
         s.scenes->LoadSceneNow(0);
     } catch (const engine::ContentError& e) {

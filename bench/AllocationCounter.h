@@ -24,8 +24,11 @@ inline std::atomic<long> g_allocations{0};
 inline long Allocations() {
     return g_allocations.load(std::memory_order_relaxed);
 }
+// Called on every allocation when set (a benchmark that prints where allocations come from).
+inline void (*g_onAllocation)() = nullptr;
 inline void CountAllocation() {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_onAllocation) g_onAllocation();
 }
 }  // namespace bench
 

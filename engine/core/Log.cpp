@@ -21,6 +21,17 @@ struct Reported {
 };
 std::mutex g_reportedMutex;  // problems may come from a background load
 
+struct Capture {
+    CaptureFn fn;
+};
+std::mutex g_captureMutex;  // so may captured lines
+
+void Captured(Level level, const std::string& line) {
+    if (level == Level::Info) return;
+    std::lock_guard lock(g_captureMutex);
+    if (const CaptureFn& fn = ProcessWide<Capture>().fn) fn(level, line);
+}
+
 spdlog::level::level_enum LevelOf(Level level) {
     switch (level) {
         case Level::Info:
@@ -53,9 +64,19 @@ bool Enabled() {
     return ProcessWide<Switch>().enabled;
 }
 
+void SetCapture(CaptureFn capture) {
+    std::lock_guard lock(g_captureMutex);
+    ProcessWide<Capture>().fn = std::move(capture);
+}
+bool Capturing() {
+    return static_cast<bool>(ProcessWide<Capture>().fn);
+}
+
 void Write(Level level, fmt::string_view format, fmt::format_args args) {
     const std::string line = fmt::vformat(format, args);
-    Logger().log(LevelOf(level), spdlog::string_view_t(line));
+    Captured(level, line);
+    if (level == Level::Problem || Enabled())
+        Logger().log(LevelOf(level), spdlog::string_view_t(line));
 }
 
 void WriteProblemOnce(fmt::string_view format, fmt::format_args args) {
@@ -64,6 +85,7 @@ void WriteProblemOnce(fmt::string_view format, fmt::format_args args) {
         std::lock_guard lock(g_reportedMutex);
         if (!ProcessWide<Reported>().lines.insert(line).second) return;
     }
+    Captured(Level::Problem, line);
     Logger().log(spdlog::level::err, spdlog::string_view_t(line));
 }
 

@@ -6,6 +6,9 @@
 
 #include <fmt/core.h>
 
+#include <functional>
+#include <string_view>
+
 namespace spdlog {
 class logger;
 }
@@ -18,7 +21,13 @@ spdlog::logger& Logger();
 void SetEnabled(bool enabled);
 bool Enabled();
 
-// Writes one line at `level`, whatever the switch says (the callers check it).
+// Receives every line at Warning and above, formatted, whether the switch lets it out or not (a
+// run's report lists them). Empty: none.
+using CaptureFn = std::function<void(Level, std::string_view)>;
+void SetCapture(CaptureFn capture);
+bool Capturing();
+
+// Hands the line to the capture, then writes it unless it is below Problem with the switch off.
 void Write(Level level, fmt::string_view format, fmt::format_args args);
 // Writes one problem line unless the same line was written before in this process.
 void WriteProblemOnce(fmt::string_view format, fmt::format_args args);
@@ -29,11 +38,11 @@ void Info(fmt::format_string<A...> format, A&&... args) {
 }
 template <class... A>
 void Warning(fmt::format_string<A...> format, A&&... args) {
-    if (Enabled()) Write(Level::Warning, format, fmt::make_format_args(args...));
+    if (Enabled() || Capturing()) Write(Level::Warning, format, fmt::make_format_args(args...));
 }
 template <class... A>
 void Error(fmt::format_string<A...> format, A&&... args) {
-    if (Enabled()) Write(Level::Error, format, fmt::make_format_args(args...));
+    if (Enabled() || Capturing()) Write(Level::Error, format, fmt::make_format_args(args...));
 }
 
 // Something a player or maintainer must hear of (a save that cannot be written, a scene that

@@ -66,17 +66,10 @@ void Animator::SetClip(std::string_view trigger, AssetRef<AnimationClip> clip) {
 }
 
 const AnimatorState* Animator::FindState(int hash) {
-    // Content may change the states after construction: re-hash only names that changed.
-    _hashes.resize(_states.size());
-    _hashedNames.resize(_states.size());
-    for (size_t i = 0; i < _states.size(); ++i) {
-        if (_hashedNames[i] != _states[i].trigger ||
-            (_hashes[i] == 0 && !_states[i].trigger.empty())) {
-            _hashedNames[i] = _states[i].trigger;
-            _hashes[i] = StringToHash(_states[i].trigger);
-        }
-        if (_hashes[i] == hash) return &_states[i];
-    }
+    // Hashed on every look-up: the names are short, and a clone's first trigger would otherwise
+    // allocate a cache of its own.
+    for (const AnimatorState& state : _states)
+        if (StringToHash(state.trigger) == hash) return &state;
     return nullptr;
 }
 

@@ -119,8 +119,6 @@ private:
 
     std::vector<AnimatorState> _states;
     bool _unscaledTime = false;
-    std::vector<int> _hashes;  // of _states[i].trigger, made once per name
-    std::vector<std::string> _hashedNames;
     const AnimationClip* _playing = nullptr;
     AssetRef<AnimationClip> _playingRef;
     int _playingHash = 0;

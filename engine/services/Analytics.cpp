@@ -39,8 +39,14 @@ std::string UtcNow() {
     return out;
 }
 
+std::function<void(const AnalyticsCall&)>& Listener() {
+    static std::function<void(const AnalyticsCall&)> listener;
+    return listener;
+}
+
 void Send(AnalyticsCall call) {
     Analytics::CurrentBackend().Record(call);
+    if (Listener()) Listener()(call);
 }
 
 std::string Masked(const std::string& key) {
@@ -90,6 +96,10 @@ AnalyticsBackend& CurrentBackend() {
     auto& b = Slot();
     if (!b) b = std::make_unique<AnalyticsOutbox>(DefaultOutboxPath());
     return *b;
+}
+
+void SetListener(std::function<void(const AnalyticsCall&)> listener) {
+    Listener() = std::move(listener);
 }
 
 AnalyticsRecorder& UseRecorder() {

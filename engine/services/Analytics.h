@@ -59,6 +59,8 @@ void SetOutboxPath(const std::string& path);
 AnalyticsBackend& CurrentBackend();
 // Installs a fresh in-memory recorder and returns it.
 AnalyticsRecorder& UseRecorder();
+// Also hands every call to `listener` (after the backend), whatever the backend is; empty: none.
+void SetListener(std::function<void(const AnalyticsCall&)> listener);
 }  // namespace Analytics
 
 // The identifiers the game passes to the SDKs, kept in content rather than in code.

@@ -108,6 +108,9 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
         {"--headless --frames 1 --seed -4", "--seed"},
         {"--headless --frames 1 --speed 2", "--speed"},
+        {"--headless --frames 1 --autoplay-first-sale 3",
+         "--autoplay-first-sale requires --autoplay"},
+        {"--headless --frames 1 --autoplay --autoplay-first-sale 0", "--autoplay-first-sale"},
     };
     for (const Case& c : cases) {
         const RunOutput r = RunRubble(NoVideo, c.args + Save());

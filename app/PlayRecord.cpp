@@ -1,0 +1,310 @@
+#include "app/PlayRecord.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Core.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/data/SceneManager.h"
+#include "engine/physics/Physics.h"
+#include "engine/services/Analytics.h"
+#include "game/core/GameManager.h"
+#include "game/core/StoreKeys.h"
+#include "game/core/Tags.h"
+#include "game/demolisher/Demolisher.h"
+#include "game/gameplay/stack/ItemStack.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UpgradeMenu.h"
+
+namespace rubble {
+namespace {
+
+struct Visit {
+    std::string scene;
+    uint64_t frame = 0;
+    int maxObjects = 0, maxBodies = 0;
+};
+
+struct Purchase {
+    std::string upgrade;
+    int level = 0;
+    int price = 0;
+    uint64_t frame = 0;
+};
+
+// The saved progress as the store holds it now.
+nlohmann::json SavedProgress() {
+    engine::KeyValueStore& store = engine::SaveStore();
+    using K = game::StoreKeys;
+    nlohmann::json p;
+    p["sceneNumber"] = store.GetInt(K::CurrentSceneNumber, 1);
+    p["islandNumber"] = store.GetInt(K::CurrentIslandNumber);
+    p["levelCounter"] = store.GetInt(K::LevelCounter, 1);
+    p["cash"] = store.GetInt(K::CashAmount);
+    p["upgradeLevels"] = {{"Speed", store.GetInt(K::SpeedLevel)},
+                          {"Ball", store.GetInt(K::DamageLevel)},
+                          {"Body", store.GetInt(K::BodySpeedLevel)},
+                          {"Stack", store.GetInt(K::StackLevel)}};
+    // The vehicle's stats as stored (absent until the first upgrade of each: the start values).
+    nlohmann::json stats = nlohmann::json::object();
+    for (std::string_view key : {K::Speed, K::Damage, K::BodySpeed})
+        if (store.HasKey(key)) stats[std::string(key)] = store.GetFloat(key);
+    if (store.HasKey(K::MaxStack)) stats[std::string(K::MaxStack)] = store.GetInt(K::MaxStack);
+    p["stats"] = stats;
+    nlohmann::json tutorial;
+    for (std::string_view key : {K::TutorialFirstStep, K::TutorialSecondStep, K::TutorialThirdStep,
+                                 K::IsTutorialDone, K::CanUseShop})
+        tutorial[std::string(key)] = store.GetInt(key);
+    p["tutorial"] = tutorial;
+    return p;
+}
+
+// Watches the run from the frame loop. Sampling happens just before the scene manager's end of
+// frame, i.e. before a pending scene replaces the current one; new scenes are measured at the
+// next frame's start, before their first physics step moves anything.
+class PlayRecordSystem final : public engine::WorldSystem {
+public:
+    static constexpr int SystemOrder = engine::SceneManager::SystemOrder - 1;
+
+    explicit PlayRecordSystem(engine::World& world) : _world(world) {
+        _stacks.reserve(8);
+        engine::Log::SetCapture([this](engine::Log::Level level, std::string_view text) {
+            const char* name = level == engine::Log::Level::Warning ? "warning"
+                               : level == engine::Log::Level::Error ? "error"
+                                                                    : "problem";
+            _log.push_back({{"level", name}, {"message", std::string(text)}});
+        });
+        engine::Analytics::SetListener([this](const engine::AnalyticsCall& call) {
+            nlohmann::json entry = {{"service", call.service}, {"call", call.call}};
+            if (!call.name.empty()) entry["name"] = call.name;
+            if (!call.params.empty()) entry["params"] = call.params;
+            entry["frame"] = engine::Time::frameCount();
+            _analytics.push_back(std::move(entry));
+        });
+    }
+    ~PlayRecordSystem() override {
+        engine::Log::SetCapture(nullptr);
+        engine::Analytics::SetListener(nullptr);
+    }
+
+    void FrameBegin() override {
+        game::GameManager* gm = game::GameManager::Instance.Get();
+        if (gm == _measuredGm.Get()) return;
+        _measuredGm = gm;
+        _ball = nullptr;
+        _stacks.clear();
+        if (!gm || !gm->Demolisher) return;
+        engine::SceneObject& vehicle = gm->Demolisher->sceneObject();
+        std::vector<game::ItemStack*> stacks;
+        vehicle.GetComponentsInChildren(stacks, true);
+        for (game::ItemStack* s : stacks)
+            _stacks.push_back(s);
+        std::vector<engine::Transform*> walk{&vehicle.transform()};
+        while (!walk.empty() && !_ball) {
+            engine::Transform* t = walk.back();
+            walk.pop_back();
+            if (t->sceneObject().CompareTag(game::Tags::Ball)) _ball = &t->sceneObject();
+            for (int i = 0; i < t->childCount(); ++i)
+                walk.push_back(t->GetChild(i));
+        }
+        if (!_ball || !_ball->transform().parent()) return;
+        // The chain's length as built: hook, then each link in order (the last one holds the ball).
+        const engine::Transform& hook = *_ball->transform().parent();
+        _hook = &hook.sceneObject();
+        float length = 0.0f;
+        engine::Vec3 at = hook.position();
+        for (int i = 0; i < hook.childCount(); ++i) {
+            const engine::Transform* link = hook.GetChild(i);
+            if (link == &_ball->transform() ||
+                !link->sceneObject().GetComponent<engine::BallJoint>())
+                continue;
+            length += glm::distance(at, link->position());
+            at = link->position();
+        }
+        if (length <= 0.0f) length = glm::distance(hook.position(), _ball->transform().position());
+        _chainLength = length;
+    }
+
+    // The cargo is counted after each physics step (where it is unloaded) and at the end of the
+    // frame (after the field's sweep), so a sale and a pick-up in one frame both count.
+    void PhysicsStep(float) override {
+        if (game::GameManager::Instance.Get() == _subscribedGm.Get()) SampleCargo();
+    }
+
+    void EndOfFrame() override {
+        const int objects = _world.objectCount();
+        const auto* physics = _world.GetSystem<engine::PhysicsWorld>();
+        const int bodies = physics ? physics->bulletObjectCount() : 0;
+        _maxObjects = std::max(_maxObjects, objects);
+        _maxBodies = std::max(_maxBodies, bodies);
+        if (!_visits.empty()) {
+            _visits.back().maxObjects = std::max(_visits.back().maxObjects, objects);
+            _visits.back().maxBodies = std::max(_visits.back().maxBodies, bodies);
+        }
+        if (_ball && _hook && _chainLength > 0.0f) {
+            const float d =
+                glm::distance(_hook->transform().position(), _ball->transform().position());
+            _longestChain = std::max(_longestChain, d);
+        }
+        game::GameManager* gm = game::GameManager::Instance.Get();
+        if (!gm) return;
+        if (gm != _subscribedGm.Get()) Subscribe(*gm);
+        SampleCargo();
+        if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->InGameMenu) {
+            const int broken = ui->InGameMenu->BrokenBuildPartsCount();
+            if (broken > _broken) _partsBroken += broken - _broken;
+            _broken = broken;
+        }
+    }
+
+    void Fill(nlohmann::json& r) const {
+        const nlohmann::json saved = SavedProgress();
+        for (const auto& [key, value] : saved.items())
+            r[key] = value;
+        r["atStart"] = _atStart;
+        r["cashAtStart"] = _cashAtStart;
+        r["cashEarned"] = _fromDeliveries + _fromLeftover;
+        r["cashFromDeliveries"] = _fromDeliveries;
+        r["cashFromLeftoverCargo"] = _fromLeftover;
+        r["cashSpent"] = _spent;
+        r["itemsCollected"] = _collected;
+        r["itemsDelivered"] = _delivered;
+        r["itemsSoldAsLeftoverCargo"] = _leftoverItems;
+        r["firstSaleItems"] = _firstSale;
+        r["cargoAtEnd"] = _cargo;
+        r["partsBroken"] = _partsBroken;
+        nlohmann::json purchases = nlohmann::json::array();
+        for (const Purchase& p : _purchases)
+            purchases.push_back({{"upgrade", p.upgrade},
+                                 {"level", p.level},
+                                 {"price", p.price},
+                                 {"frame", p.frame}});
+        r["purchases"] = purchases;
+        r["analytics"] = _analytics;
+        nlohmann::json scenes = nlohmann::json::array(), visits = nlohmann::json::array();
+        for (const Visit& v : _visits) {
+            scenes.push_back(v.scene);
+            visits.push_back({{"scene", v.scene},
+                              {"frame", v.frame},
+                              {"maxSceneObjects", v.maxObjects},
+                              {"maxPhysicsBodies", v.maxBodies}});
+        }
+        r["scenesEntered"] = scenes;
+        r["sceneVisits"] = visits;
+        r["maxSceneObjects"] = _maxObjects;
+        r["maxPhysicsBodies"] = _maxBodies;
+        r["chain"] = {
+            {"length", _chainLength},
+            {"longestDistance", _longestChain},
+            {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f}};
+        r["log"] = _log;
+        if (const auto* scenes = _world.GetSystem<engine::SceneManager>())
+            r["sceneError"] = scenes->lastError();
+    }
+
+private:
+    int Cargo() const {
+        int n = 0;
+        for (const auto& s : _stacks)
+            if (s) n += s->Count();
+        return n;
+    }
+
+    void SampleCargo() {
+        const int cargo = Cargo();
+        if (cargo > _cargo) {
+            _collected += cargo - _cargo;
+            if (_delivered > 0) _firstSaleOver = true;
+        }
+        _cargo = cargo;
+    }
+
+    void Subscribe(game::GameManager& gm) {
+        _subscribedGm = &gm;
+        _cash = gm.CashAmount();
+        if (!_sawGame) {
+            _cashAtStart = _cash;
+            _atStart = SavedProgress();
+        }
+        _sawGame = true;
+        _cargo = Cargo();
+        _broken = 0;
+        if (const auto* scenes = _world.GetSystem<engine::SceneManager>())
+            _visits.push_back({scenes->activeSceneName(), engine::Time::frameCount()});
+        gm.OnCashAmountChangedEvent.Subscribe(gm, [this](int cash) {
+            const int delta = cash - _cash;
+            _cash = cash;
+            if (delta > 0) {
+                _fromDeliveries += delta;
+                ++_delivered;
+                if (!_firstSaleOver) ++_firstSale;
+                _lastGainFrame = engine::Time::frameCount();
+                _lastGain = delta;
+            } else if (delta < 0) {
+                _spent -= delta;
+                _lastCost = -delta;
+            }
+        });
+        game::UIManager* ui = game::UIManager::Instance.Get();
+        if (!ui) return;
+        if (game::InGameMenu* menu = ui->InGameMenu.Get()) {
+            _broken = menu->BrokenBuildPartsCount();
+            // Runs after the cargo controller's sale (subscribed at its scene start, before
+            // this): the gain of this frame was the leftover cargo, not a delivery.
+            menu->OnNextSceneActivate.Subscribe(*menu, [this] {
+                if (_cargo <= 0 || _lastGainFrame != engine::Time::frameCount()) return;
+                _fromDeliveries -= _lastGain;
+                --_delivered;
+                _fromLeftover += _lastGain;
+                if (!_firstSaleOver) --_firstSale;
+                _leftoverItems += _cargo;
+            });
+        }
+        if (game::UpgradeMenu* menu = ui->UpgradeMenu.Get()) {
+            engine::KeyValueStore& store = engine::SaveStore();
+            _stackLevel = store.GetInt(game::StoreKeys::StackLevel);
+            menu->OnSpeedUpgradeEvent.Subscribe(*menu, [this](int l) { Bought("Speed", l); });
+            menu->OnBallUpgradeEvent.Subscribe(*menu, [this](int l) { Bought("Ball", l); });
+            menu->OnBodyUpgradeEvent.Subscribe(*menu, [this](int l) { Bought("Body", l); });
+            menu->OnStackUpgradeEvent.Subscribe(*menu, [this] { Bought("Stack", ++_stackLevel); });
+        }
+    }
+
+    void Bought(const char* upgrade, int level) {
+        _purchases.push_back({upgrade, level, _lastCost, engine::Time::frameCount()});
+        _lastCost = 0;
+    }
+
+    engine::World& _world;
+    engine::ObjPtr<game::GameManager> _measuredGm, _subscribedGm;
+    std::vector<engine::ObjPtr<game::ItemStack>> _stacks;
+    engine::ObjPtr<engine::SceneObject> _ball, _hook;
+    float _chainLength = 0.0f, _longestChain = 0.0f;
+    bool _sawGame = false;
+    int _cash = 0, _cashAtStart = 0, _cargo = 0, _broken = 0, _stackLevel = 0;
+    int _fromDeliveries = 0, _fromLeftover = 0, _spent = 0, _lastGain = 0, _lastCost = 0;
+    int _collected = 0, _delivered = 0, _leftoverItems = 0, _partsBroken = 0;
+    uint64_t _lastGainFrame = 0;
+    int _maxObjects = 0, _maxBodies = 0;
+    std::vector<Purchase> _purchases;
+    std::vector<Visit> _visits;
+    nlohmann::json _atStart;
+    int _firstSale = 0;
+    bool _firstSaleOver = false;
+    nlohmann::json _analytics = nlohmann::json::array();
+    nlohmann::json _log = nlohmann::json::array();
+};
+
+}  // namespace
+
+void StartPlayRecord(engine::World& world) {
+    world.AddSystem<PlayRecordSystem>(PlayRecordSystem::SystemOrder, world);
+}
+
+void FillPlayReport(engine::World& world, nlohmann::json& report) {
+    if (const auto* record = world.GetSystem<PlayRecordSystem>()) record->Fill(report);
+}
+
+}  // namespace rubble

@@ -1,0 +1,324 @@
+// The whole game played end to end: the executable on the real content, headless, with the
+// autoplay bot at the controls and a fixed seed on a save of the test's own; the --report summary
+// is checked against the rules of the game.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+// The long plays run once, in the ordinary build; the sanitizer pass plays a short one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+
+std::string Scratch(const std::string& name) {
+    return ::testing::TempDir() + "rubble-autoplay-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+json ReadJson(const std::string& path) {
+    return json::parse(ReadFile(path));
+}
+
+struct Play {
+    int exitCode = -1;
+    std::string err;
+    json report;
+};
+
+class AutoplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        save = Scratch("save.db");
+        RemoveSave();
+        const json tuning =
+            ReadJson(std::string(RUBBLE_CONTENT_DIR) + "/tuning/UpgradesSetting.json");
+        const json& f = tuning["fields"];
+        price = f["MoneyPerOneStone"].get<int>();
+        multiplier = f["PriceMultipler"].get<int>();
+        startPrice = {{"Speed", f["StartSpeedUpgradePrice"].get<int>()},
+                      {"Ball", f["StartDamageUpgradePrice"].get<int>()},
+                      {"Body", f["StartBodyRotateTimeUpgradePrice"].get<int>()},
+                      {"Stack", f["StartMaxStackUpgradePrice"].get<int>()}};
+    }
+    void TearDown() override {
+        RemoveSave();
+        std::filesystem::remove(Scratch("stderr.txt"));
+        std::filesystem::remove(Scratch("analytics.jsonl"));
+    }
+    void RemoveSave() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(save + suffix);
+    }
+
+    // Runs the executable headless on the test's save; `limit` is "--seconds S" or "--frames N".
+    Play Run(const std::string& limit, const std::string& more = "--autoplay") {
+        const std::string errPath = Scratch("stderr.txt");
+        const std::string cmd = "env XDG_DATA_HOME='" + ::testing::TempDir() + "' '" +
+                                RUBBLE_BINARY + "' --headless --report --seed " +
+                                std::to_string(seed) + " " + limit + " " + more + " --save '" +
+                                save + "' 2>'" + errPath + "'";
+        Play p;
+        FILE* pipe = popen(cmd.c_str(), "r");
+        if (!pipe) return p;
+        std::string out;
+        std::array<char, 4096> buf;
+        for (size_t n; (n = fread(buf.data(), 1, buf.size(), pipe)) > 0;)
+            out.append(buf.data(), n);
+        const int status = pclose(pipe);
+        p.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        p.err = ReadFile(errPath);
+        p.report = json::parse(out, nullptr, false);
+        return p;
+    }
+
+    // What every run must show: a clean exit, nothing on stderr, nothing logged, no scene error.
+    static void ExpectClean(const Play& p) {
+        EXPECT_EQ(p.exitCode, 0) << p.err;
+        EXPECT_EQ(p.err, "");
+        ASSERT_TRUE(p.report.is_object());
+        EXPECT_EQ(p.report["log"], json::array()) << p.report["log"].dump(1);
+        EXPECT_EQ(p.report["sceneError"], "");
+    }
+
+    // The level events in the order sent: (name, level number).
+    static std::vector<std::pair<std::string, int>> LevelEvents(const json& report) {
+        std::vector<std::pair<std::string, int>> out;
+        for (const json& call : report["analytics"])
+            if (call.value("call", "") == "SendEvent" && call.contains("params") &&
+                call["params"].contains("LEVEL_NUMBER"))
+                out.emplace_back(call["name"].get<std::string>(),
+                                 std::stoi(call["params"]["LEVEL_NUMBER"].get<std::string>()));
+        return out;
+    }
+
+    // Starts and completions alternate, one level after the other, from `first` on.
+    static void ExpectLevelsInOrder(const json& report, int first) {
+        int expected = first;
+        bool started = false;
+        for (const auto& [name, level] : LevelEvents(report)) {
+            SCOPED_TRACE(name + " " + std::to_string(level));
+            if (name == "LEVEL_STARTED") {
+                EXPECT_EQ(level, expected);
+                started = true;
+            } else {
+                ASSERT_EQ(name, "LEVEL_COMPLETE");
+                EXPECT_TRUE(started) << "completed before it started";
+                EXPECT_EQ(level, expected);
+                ++expected;
+                started = false;
+            }
+        }
+    }
+
+    // The cash follows the rules: what the factory paid for each item delivered, plus the cargo
+    // paid at a scene's end, minus each purchase at its price for its level.
+    void ExpectCashAddsUp(const json& r) const {
+        int bought = 0;
+        std::map<std::string, int> levels;
+        for (const auto& [name, level] : r["atStart"]["upgradeLevels"].items())
+            levels[name] = level.get<int>();
+        for (const json& p : r["purchases"]) {
+            const std::string upgrade = p["upgrade"];
+            SCOPED_TRACE(upgrade);
+            const int level = p["level"];
+            EXPECT_EQ(level, ++levels[upgrade]) << "one level at a time";
+            const int cost =
+                startPrice.at(upgrade) * static_cast<int>(std::pow(multiplier, level - 1));
+            EXPECT_EQ(p["price"].get<int>(), cost);
+            bought += cost;
+        }
+        for (const auto& [name, level] : levels)
+            EXPECT_EQ(r["upgradeLevels"][name].get<int>(), level) << name;
+        EXPECT_EQ(r["cashSpent"].get<int>(), bought);
+        const int delivered = r["itemsDelivered"], leftover = r["itemsSoldAsLeftoverCargo"];
+        EXPECT_EQ(r["cashFromDeliveries"].get<int>(), delivered * price);
+        EXPECT_EQ(r["cashFromLeftoverCargo"].get<int>(), leftover * price);
+        EXPECT_EQ(r["cash"].get<int>(),
+                  r["cashAtStart"].get<int>() + (delivered + leftover) * price - bought);
+        // Everything sold was collected first (some may still be on board or in the air).
+        EXPECT_GE(r["itemsCollected"].get<int>(),
+                  delivered + leftover + r["cargoAtEnd"].get<int>());
+    }
+
+    std::string save;
+    uint32_t seed = 11;
+    int price = 0, multiplier = 0;
+    std::map<std::string, int> startPrice;
+};
+
+// A fresh save played through every island of the three level scenes and back to the first.
+TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
+    if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
+    const Play p = Run("--seconds 4500");
+    ExpectClean(p);
+    const json& r = p.report;
+    std::vector<std::string> scenes = r["scenesEntered"];
+    ASSERT_GE(scenes.size(), 4u) << r["sceneVisits"].dump();
+    EXPECT_EQ(std::vector<std::string>(scenes.begin(), scenes.begin() + 4),
+              (std::vector<std::string>{"Level1", "Level2", "Level3", "Level1"}));
+
+    for (const char* flag : {"TutorialFirstStep", "TutorialSecondStep", "TutorialThirdStep",
+                             "IsTutorialDone", "CanUseShop"})
+        EXPECT_EQ(r["tutorial"][flag], 1) << flag;
+    ExpectLevelsInOrder(r, 1);
+    const auto events = LevelEvents(r);
+    int completed = 0;
+    for (const auto& e : events)
+        completed += e.first == "LEVEL_COMPLETE";
+    EXPECT_GE(completed, 3);
+    EXPECT_GT(r["levelCounter"].get<int>(), completed) << "one level per island played";
+    ExpectCashAddsUp(r);
+    EXPECT_GT(r["partsBroken"].get<int>(), 0);
+    EXPECT_FALSE(r["purchases"].empty());
+
+    // The scene stays bounded: the second visit of the first scene holds about what the first
+    // visit held (the pools keep what they made, nothing piles up).
+    const json& visits = r["sceneVisits"];
+    const int first = visits[0]["maxSceneObjects"], again = visits[3]["maxSceneObjects"];
+    EXPECT_LT(again, first + first / 4) << visits.dump();
+    EXPECT_LT(r["maxSceneObjects"].get<int>(), 5000);
+    EXPECT_GT(r["chain"]["length"].get<double>(), 0.0);
+}
+
+// Quitting at a few points and starting again on the same save: the game comes back with the
+// saved scene, island, cash, levels and stats, and the bot plays on to the next island.
+TEST_F(AutoplayTest, QuittingAndStartingAgainResumesWhereItWasLeft) {
+    if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
+    // Where the quit points fall: one uninterrupted run on a fresh save (runs are repeatable).
+    const Play whole = Run("--seconds 600");
+    ExpectClean(whole);
+    int64_t completeFrame = -1, firstPurchaseFrame = -1;
+    for (const json& call : whole.report["analytics"])
+        if (call.value("name", "") == "LEVEL_COMPLETE" && completeFrame < 0)
+            completeFrame = call["frame"];
+    if (!whole.report["purchases"].empty())
+        firstPurchaseFrame = whole.report["purchases"][0]["frame"];
+    ASSERT_GT(completeFrame, 0) << "the first island was not completed in 600 s";
+    ASSERT_GT(firstPurchaseFrame, 0) << "nothing was bought";
+
+    struct Case {
+        const char* what;
+        int64_t quitFrame;
+    };
+    const Case cases[] = {
+        {"mid-island", 60 * 60},
+        {"during the tutorial's upgrade step", firstPurchaseFrame - 10},
+        {"with the congratulation screen up", completeFrame + 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RemoveSave();
+        const Play before = Run("--frames " + std::to_string(c.quitFrame));
+        ExpectClean(before);
+        const json& b = before.report;
+        if (std::string(c.what) == "during the tutorial's upgrade step") {
+            EXPECT_EQ(b["tutorial"]["TutorialSecondStep"], 1);
+            EXPECT_EQ(b["tutorial"]["TutorialThirdStep"], 0);
+        }
+        if (std::string(c.what) == "with the congratulation screen up") {
+            ASSERT_FALSE(LevelEvents(b).empty());
+            EXPECT_EQ(LevelEvents(b).back().first, "LEVEL_COMPLETE");
+        }
+
+        const Play after = Run("--seconds 600");
+        ExpectClean(after);
+        const json& a = after.report;
+        // Everything saved comes back.
+        for (const char* key : {"sceneNumber", "islandNumber", "levelCounter", "cash",
+                                "upgradeLevels", "stats", "tutorial"})
+            EXPECT_EQ(a["atStart"][key], b[key]) << key;
+        ASSERT_FALSE(a["scenesEntered"].empty());
+        EXPECT_EQ(a["scenesEntered"][0], b["scene"]);
+        EXPECT_EQ(a["cashAtStart"], b["cash"]);
+        ExpectCashAddsUp(a);
+        // And the game goes on from there: the island is completed and the next one started.
+        const int level = b["levelCounter"];
+        ExpectLevelsInOrder(a, level);
+        const auto events = LevelEvents(a);
+        bool nextStarted = false;
+        for (const auto& [name, n] : events)
+            nextStarted |= name == "LEVEL_STARTED" && n == level + 1;
+        EXPECT_TRUE(nextStarted) << a["analytics"].dump();
+        EXPECT_EQ(a["tutorial"]["IsTutorialDone"], 1);
+    }
+}
+
+// The cautious start: a first sale of a few items, then the shop with too little to buy
+// anything; the bot still gets out of the menu and plays on.
+TEST_F(AutoplayTest, ACautiousStartSellsAFewItemsShopsAndPlaysOn) {
+    if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
+    const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 3");
+    ExpectClean(p);
+    const json& r = p.report;
+    const int firstSale = r["firstSaleItems"];
+    EXPECT_GE(firstSale, 3);
+    int cheapest = startPrice.begin()->second;
+    for (const auto& [name, cost] : startPrice)
+        cheapest = std::min(cheapest, cost);
+    EXPECT_LT(firstSale * price, cheapest) << "the first sale pays for nothing";
+    ExpectCashAddsUp(r);
+    ExpectLevelsInOrder(r, 1);
+    bool secondStarted = false;
+    for (const auto& [name, n] : LevelEvents(r))
+        secondStarted |= name == "LEVEL_STARTED" && n == 2;
+    EXPECT_TRUE(secondStarted) << "stuck after the cautious start";
+}
+
+// The first minutes of a fresh game, short enough for the sanitizer pass: the first hit, loot
+// on board and sold, the tutorial's shop visit; the report's figures agree with each other.
+TEST_F(AutoplayTest, TheFirstMinutesOfAFreshGame) {
+    const Play p = Run("--seconds 90");
+    ExpectClean(p);
+    const json& r = p.report;
+    EXPECT_EQ(r["scene"], "Level1");
+    EXPECT_EQ(r["frames"], 90 * 60);
+    EXPECT_EQ(r["tutorial"]["TutorialFirstStep"], 1);
+    EXPECT_GT(r["partsBroken"].get<int>(), 0);
+    EXPECT_GT(r["itemsCollected"].get<int>(), 0);
+    EXPECT_GT(r["itemsDelivered"].get<int>(), 0);
+    ExpectCashAddsUp(r);
+    ASSERT_FALSE(r["analytics"].empty());
+    EXPECT_EQ(LevelEvents(r).front(), (std::pair<std::string, int>{"LEVEL_STARTED", 1}));
+    EXPECT_GT(r["maxPhysicsBodies"].get<int>(), 0);
+    EXPECT_GT(r["chain"]["longestDistance"].get<double>(), 0.0);
+}
+
+// Without the bot nothing moves: the report still carries the game's figures.
+TEST_F(AutoplayTest, WithoutTheBotTheReportStillHasTheFigures) {
+    const Play p = Run("--frames 120", "");
+    ExpectClean(p);
+    const json& r = p.report;
+    for (const char* key :
+         {"sceneNumber", "islandNumber", "levelCounter", "cash", "cashEarned", "cashSpent",
+          "itemsCollected", "itemsDelivered", "partsBroken", "purchases", "upgradeLevels",
+          "tutorial", "analytics", "maxSceneObjects", "maxPhysicsBodies", "chain", "log"})
+        EXPECT_TRUE(r.contains(key)) << key;
+    EXPECT_EQ(r["itemsCollected"], 0);
+    EXPECT_EQ(r["partsBroken"], 0);
+    EXPECT_EQ(r["cash"], 0);
+}
+
+}  // namespace
