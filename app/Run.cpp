@@ -24,6 +24,7 @@
 namespace rubble {
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr float HeadlessFrameTime = 1.0f / 60.0f;
 
 // A --seconds run stops at this many frames even if game time stands still (time scale 0).
@@ -57,12 +58,29 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
 
 }  // namespace
 
-int RunGame(const Options& o) {
+struct GameSession {
+    Options options;
+    uint32_t seed = 0;
+    // Before the world: the world's render system draws into it until the world goes.
+    std::unique_ptr<engine::Window> window;
+    engine::World world;
+    engine::RenderSystem* renderer = nullptr;
+    RunResult result;
+    int64_t frameCap = INT64_MAX;
+    Clock::time_point start{}, last{};
+};
+
+void GameSessionDeleter::operator()(GameSession* session) const {
+    delete session;
+}
+
+GameSessionPtr StartGame(const Options& o, int& exitCode) {
     namespace fs = std::filesystem;
+    exitCode = 1;
     std::error_code ec;
     if (!fs::is_directory(o.content, ec)) {
         std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
-        return 1;
+        return nullptr;
     }
     engine::SetContentRoot(o.content);
     engine::BuildList buildList;
@@ -70,12 +88,12 @@ int RunGame(const Options& o) {
         buildList = engine::BuildList::Load();
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "rubble: %s\n", e.what());
-        return 1;
+        return nullptr;
     }
     if (buildList.scenes.empty()) {
         std::fprintf(stderr, "rubble: %s: the build list names no scene\n",
                      engine::ContentFilePath("build.json").c_str());
-        return 1;
+        return nullptr;
     }
     const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
@@ -83,9 +101,11 @@ int RunGame(const Options& o) {
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
 
-    // Declared before the world: the world's render system draws into it until the world goes.
-    std::unique_ptr<engine::Window> window;
-    engine::World world;
+    GameSessionPtr session(new GameSession());
+    GameSession& g = *session;
+    g.options = o;
+    g.seed = seed;
+    engine::World& world = g.world;
     engine::Random::InitState(seed);
     engine::InstallEngineSystems(world);
     auto& scenes = world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
@@ -94,19 +114,18 @@ int RunGame(const Options& o) {
         scenes.LoadSceneNow(0);
     } catch (const engine::ContentError& e) {
         std::fprintf(stderr, "rubble: %s\n", e.what());
-        return 1;
+        return nullptr;
     }
 
-    engine::RenderSystem* renderer = nullptr;
     if (!o.headless) {
         std::string error;
-        window = engine::Window::Open(engine::WindowOptions{}, &error);
-        if (!window) {
+        g.window = engine::Window::Open(engine::WindowOptions{}, &error);
+        if (!g.window) {
             std::fprintf(stderr, "rubble: %s\n", error.c_str());
-            return 1;
+            return nullptr;
         }
-        renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world,
-                                                          *window);
+        g.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
+                                                            world, *g.window);
     }
 
     if (o.autoplay) {
@@ -116,66 +135,86 @@ int RunGame(const Options& o) {
             std::fprintf(stderr, "rubble: --autoplay: this build has no bot; playing without\n");
     }
 
-    RunResult result;
-    const int64_t frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
-    while (true) {
-        if (window) {
-            window->PollEvents(world);
-            if (window->closeRequested()) {
-                result.windowClosed = true;
-                break;
-            }
+    g.frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
+    g.start = g.last = Clock::now();
+    exitCode = 0;
+    return session;
+}
+
+bool StepGame(GameSession& g) {
+    const Options& o = g.options;
+    engine::World& world = g.world;
+    RunResult& result = g.result;
+    if (g.window) {
+        g.window->PollEvents(world);
+        if (g.window->closeRequested()) {
+            result.windowClosed = true;
+            return false;
         }
-        float dt = HeadlessFrameTime;
-        if (window) {
-            const auto now = Clock::now();
-            if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
-        world.Step(dt);
-        ++result.frames;
-        // A headless frame takes microseconds: wait for a background scene read before the next
-        // frame, so a run of N frames gets past the loading screen in the same frame on any
-        // machine (the build that follows on the main thread is deterministic).
-        if (!window) {
-            const auto* scenes = world.GetSystem<engine::SceneManager>();
-            const auto giveUp = Clock::now() + std::chrono::seconds(60);
-            while (scenes && scenes->readingInBackground() && Clock::now() < giveUp)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        if (world.quitRequested()) break;
-        if (o.frames && result.frames >= *o.frames) break;
-        if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;
-        if (result.frames >= frameCap) {
-            result.stoppedAtFrameCap = true;
-            std::fprintf(stderr,
-                         "rubble: stopped after %lld frames with %.2f s of game time (time "
-                         "scale %g)\n",
-                         static_cast<long long>(result.frames), world.clock().time,
-                         static_cast<double>(world.clock().timeScale));
-            break;
-        }
-        if (window) window->Present(engine::Time::targetFrameRate());
     }
-    result.realSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    float dt = HeadlessFrameTime;
+    if (g.window) {
+        const auto now = Clock::now();
+        if (result.frames > 0) dt = std::chrono::duration<float>(now - g.last).count();
+        g.last = now;
+    }
+    world.Step(dt);
+    ++result.frames;
+    // A headless frame takes microseconds: wait for a background scene read before the next
+    // frame, so a run of N frames gets past the loading screen in the same frame on any
+    // machine (the build that follows on the main thread is deterministic).
+    if (!g.window) {
+        const auto* scenes = world.GetSystem<engine::SceneManager>();
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        while (scenes && scenes->readingInBackground() && Clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (world.quitRequested()) return false;
+    if (o.frames && result.frames >= *o.frames) return false;
+    if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) return false;
+    if (result.frames >= g.frameCap) {
+        result.stoppedAtFrameCap = true;
+        std::fprintf(stderr,
+                     "rubble: stopped after %lld frames with %.2f s of game time (time "
+                     "scale %g)\n",
+                     static_cast<long long>(result.frames), world.clock().time,
+                     static_cast<double>(world.clock().timeScale));
+        return false;
+    }
+    if (g.window) g.window->Present(engine::Time::targetFrameRate());
+    return true;
+}
+
+int FinishGame(GameSession& g) {
+    g.result.realSeconds = std::chrono::duration<double>(Clock::now() - g.start).count();
 
     // The game saves on the quit call, whatever ended the run.
-    world.SendApplicationQuit();
+    g.world.SendApplicationQuit();
 
     int code = 0;
-    if (!o.screenshot.empty() && renderer) {
-        renderer->Redraw();
+    if (!g.options.screenshot.empty() && g.renderer) {
+        g.renderer->Redraw();
         std::string error;
-        if (!window->SaveScreenshot(o.screenshot, &error)) {
+        if (!g.window->SaveScreenshot(g.options.screenshot, &error)) {
             std::fprintf(stderr, "rubble: screenshot: %s\n", error.c_str());
             code = 1;
         }
     }
-    if (o.report) PrintReport(o, world, seed, result);
+    if (g.options.report) PrintReport(g.options, g.world, g.seed, g.result);
     return code;
+}
+
+engine::World& SessionWorld(GameSession& session) {
+    return session.world;
+}
+
+int RunGame(const Options& o) {
+    int code = 0;
+    GameSessionPtr session = StartGame(o, code);
+    if (!session) return code;
+    while (StepGame(*session)) {
+    }
+    return FinishGame(*session);
 }
 
 }  // namespace rubble

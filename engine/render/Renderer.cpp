@@ -1,6 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/render/Font.h"
+#include "engine/render/Gl.h"
 
 namespace engine {
 namespace {
@@ -112,9 +112,11 @@ Vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+GLuint Compile(GLenum type, const char* source, GlTarget target, std::string* error) {
+    const std::string text = ShaderForTarget(source, target);
+    const char* code = text.c_str();
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    glShaderSource(s, 1, &code, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -128,10 +130,10 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
     return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+GLuint Link(const char* vertex, const char* fragment, GlTarget target, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, target, error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, target, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -186,6 +188,7 @@ struct Renderer::Impl {
         uint64_t lastUsed = 0;
     };
 
+    GlTarget target = BuildGlTarget;
     std::unique_ptr<Font> font;
     GLuint lit = 0, unlit = 0, ui = 0;
     GLint litViewProjection = -1, litModel = -1, litNormalMatrix = -1, litColor = -1,
@@ -235,9 +238,9 @@ struct Renderer::Impl {
         font = Font::Load(path, error);
         if (!font) return false;
 
-        lit = Link(LitVertexSource, LitFragmentSource, error);
-        unlit = Link(UnlitVertexSource, UnlitFragmentSource, error);
-        ui = Link(UiVertexSource, UiFragmentSource, error);
+        lit = Link(LitVertexSource, LitFragmentSource, target, error);
+        unlit = Link(UnlitVertexSource, UnlitFragmentSource, target, error);
+        ui = Link(UiVertexSource, UiFragmentSource, target, error);
         if (!lit || !unlit || !ui) return false;
         litViewProjection = glGetUniformLocation(lit, "uViewProjection");
         litModel = glGetUniformLocation(lit, "uModel");
@@ -544,12 +547,17 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
-    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
-        if (error) *error = "OpenGL 3.3 or newer is needed";
+std::unique_ptr<Renderer> Renderer::Create(std::string* error, GlTarget target) {
+#ifndef __EMSCRIPTEN__
+    const bool es = target == GlTarget::Es30;
+    if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
+        if (error)
+            *error = es ? "OpenGL ES 3.0 or newer is needed" : "OpenGL 3.3 or newer is needed";
         return nullptr;
     }
+#endif
     auto impl = std::make_unique<Impl>();
+    impl->target = target;
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
