@@ -26,7 +26,8 @@ std::vector<uint8_t> DrawSceneWith(GlTarget target, int& width, int& height) {
     WindowOptions options;
     options.gl = target;
     std::unique_ptr<Window> window = Window::Open(options, &error);
-    EXPECT_TRUE(window) << "cannot open an offscreen " << (target == GlTarget::Es30 ? "ES 3.0" : "3.3 core")
+    EXPECT_TRUE(window) << "cannot open an offscreen "
+                        << (target == GlTarget::Es30 ? "ES 3.0" : "3.3 core")
                         << " context: " << error;
     std::vector<uint8_t> pixels;
     if (!window) return pixels;
