@@ -4,6 +4,10 @@ RELEASE := build/release
 DEBUG := build/debug
 SANITIZE := build/sanitize
 CMAKE_FLAGS ?=
+# The test binary runs every test in one process, in a shuffled order whose seed it prints;
+# GTEST_ARGS=--gtest_random_seed=N replays an order.
+GTEST_ARGS ?=
+RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
 .PHONY: run play deps build test test-fast test-sanitize bench format format-check clean \
 	web serve-web test-web
@@ -26,15 +30,15 @@ test: deps test-fast test-sanitize format-check
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(DEBUG) -j $(JOBS)
-	cd $(DEBUG) && ctest --output-on-failure -j $(JOBS)
+	$(call RUN_TESTS,$(DEBUG))
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DRUBBLE_SANITIZE=ON -DRUBBLE_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE) -j $(JOBS)
-	cd $(SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-	  ctest --output-on-failure -j $(JOBS)
+	  $(call RUN_TESTS,$(SANITIZE))
 
 bench: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF $(CMAKE_FLAGS)

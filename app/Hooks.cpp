@@ -1,10 +1,11 @@
 #include "app/Hooks.h"
 
+#include "engine/core/ProcessState.h"
+
 namespace rubble {
 
 AppHooks& Hooks() {
-    static AppHooks hooks;
-    return hooks;
+    return engine::ProcessWide<AppHooks>();
 }
 
 }  // namespace rubble

@@ -7,7 +7,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <thread>
 
 #include "app/Hooks.h"
 #include "engine/Engine.h"
@@ -160,14 +159,11 @@ bool StepGame(GameSession& g) {
     }
     world.Step(dt);
     ++result.frames;
-    // A headless frame takes microseconds: wait for a background scene read before the next
+    // A headless frame takes microseconds: a background scene read finishes before the next
     // frame, so a run of N frames gets past the loading screen in the same frame on any
-    // machine (the build that follows on the main thread is deterministic).
+    // machine.
     if (!g.window) {
-        const auto* scenes = world.GetSystem<engine::SceneManager>();
-        const auto giveUp = Clock::now() + std::chrono::seconds(60);
-        while (scenes && scenes->readingInBackground() && Clock::now() < giveUp)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (auto* scenes = world.GetSystem<engine::SceneManager>()) scenes->FinishBackgroundRead();
     }
     if (world.quitRequested()) return false;
     if (o.frames && result.frames >= *o.frames) return false;

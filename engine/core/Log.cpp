@@ -2,10 +2,14 @@
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine::Log {
 namespace {
-bool g_enabled = true;
-}
+struct Switch {
+    bool enabled = true;
+};
+}  // namespace
 
 spdlog::logger& Logger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -18,10 +22,10 @@ spdlog::logger& Logger() {
 }
 
 void SetEnabled(bool enabled) {
-    g_enabled = enabled;
+    ProcessWide<Switch>().enabled = enabled;
 }
 bool Enabled() {
-    return g_enabled;
+    return ProcessWide<Switch>().enabled;
 }
 
 }  // namespace engine::Log

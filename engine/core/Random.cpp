@@ -2,11 +2,15 @@
 
 #include <random>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine::Random {
 namespace {
+struct Generator {
+    std::mt19937 engine{5489u};
+};
 std::mt19937& Engine() {
-    static std::mt19937 engine(5489u);
-    return engine;
+    return ProcessWide<Generator>().engine;
 }
 }  // namespace
 

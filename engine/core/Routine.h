@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class World;
+
 enum class WaitKind : uint8_t {
     None,
     NextFrame,        // resumes after the next frame's updates
@@ -32,6 +34,7 @@ class Routine {
 public:
     struct promise_type {
         RoutineWait wait;
+        World* world = nullptr;  // the owner's world, whose clock times the waits
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -69,13 +72,13 @@ private:
 using RoutineId = uint64_t;
 
 namespace detail {
-void SetWait(RoutineWait& wait, WaitKind kind, double seconds);
+void SetWait(Routine::promise_type& routine, WaitKind kind, double seconds);
 }
 
 template <WaitKind Kind>
 struct SimpleWait {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const { detail::SetWait(h.promise().wait, Kind, 0.0); }
+    void await_suspend(Routine::Handle h) const { detail::SetWait(h.promise(), Kind, 0.0); }
     void await_resume() const noexcept {}
 };
 
@@ -89,7 +92,7 @@ struct WaitSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        detail::SetWait(h.promise().wait, WaitKind::GameSeconds, seconds);
+        detail::SetWait(h.promise(), WaitKind::GameSeconds, seconds);
     }
     void await_resume() const noexcept {}
 };
@@ -100,7 +103,7 @@ struct WaitRealSeconds {
     double seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
-        detail::SetWait(h.promise().wait, WaitKind::RealSeconds, seconds);
+        detail::SetWait(h.promise(), WaitKind::RealSeconds, seconds);
     }
     void await_resume() const noexcept {}
 };
@@ -112,7 +115,7 @@ struct WaitUntil {
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) {
-        detail::SetWait(h.promise().wait, WaitKind::Until, 0.0);
+        detail::SetWait(h.promise(), WaitKind::Until, 0.0);
         h.promise().wait.predicate = std::move(predicate);
     }
     void await_resume() const noexcept {}
@@ -123,7 +126,7 @@ struct WaitWhile {
     std::function<bool()> predicate;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) {
-        detail::SetWait(h.promise().wait, WaitKind::Until, 0.0);
+        detail::SetWait(h.promise(), WaitKind::Until, 0.0);
         h.promise().wait.predicate = [p = std::move(predicate)] { return !p(); };
     }
     void await_resume() const noexcept {}

@@ -21,8 +21,8 @@ struct Clock {
     double accumulator = 0.0;
 };
 
-// Static accessors of the current world's clock. Inside a physics step, deltaTime is the
-// physics step duration and time is the step's time.
+// Static accessors of the current world's clock (a world is current while it steps). Inside a
+// physics step, deltaTime is the physics step duration and time is the step's time.
 namespace Time {
 float deltaTime();
 float fixedDeltaTime();

@@ -3,11 +3,25 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
 
 World* g_current = nullptr;
+
+// A stepping world is the current one while it steps: its components read Time:: and
+// Instantiate through World::Current().
+class CurrentWhileStepping {
+public:
+    explicit CurrentWhileStepping(World* world) : _outer(g_current) { g_current = world; }
+    ~CurrentWhileStepping() { g_current = _outer; }
+    CurrentWhileStepping(const CurrentWhileStepping&) = delete;
+    CurrentWhileStepping& operator=(const CurrentWhileStepping&) = delete;
+
+private:
+    World* _outer;
+};
 
 bool ByOrder(const Component* a, const Component* b) {
     if (a->executionOrder() != b->executionOrder())
@@ -378,6 +392,7 @@ RoutineId World::AddRoutine(Component& owner, Routine routine) {
     }
     Routine::Handle h = routine.Release();
     if (!h) return 0;
+    h.promise().world = this;
     RoutineId id = _nextRoutineId++;
     _routines.push_back(RoutineEntry{h, &owner, id, false});
     size_t index = _routines.size() - 1;
@@ -469,8 +484,9 @@ void World::ResumeRoutines(Phase phase) {
 
 namespace detail {
 
-void SetWait(RoutineWait& w, WaitKind kind, double seconds) {
-    World& world = World::Current();
+void SetWait(Routine::promise_type& routine, WaitKind kind, double seconds) {
+    RoutineWait& w = routine.wait;
+    const World& world = *routine.world;
     const Clock& c = world._clock;
     w.kind = kind;
     w.predicate = nullptr;
@@ -501,6 +517,7 @@ void SetWait(RoutineWait& w, WaitKind kind, double seconds) {
 // ---------------------------------------------------------------- frame loop
 
 void World::Step(float realDt) {
+    CurrentWhileStepping current(this);
     if (!(realDt >= 0.0f)) realDt = 0.0f;
     Clock& c = _clock;
     ++c.frameCount;
@@ -571,8 +588,12 @@ void World::SendApplicationQuit() {
 }
 
 Event<>& World::ApplicationQuitting() {
-    static Event<> quitting;
-    return quitting;
+    static Event<>* const quitting = [] {
+        static Event<> e;
+        ProcessState::AddReset([] { e.Clear(); });
+        return &e;
+    }();
+    return *quitting;
 }
 
 }  // namespace engine

@@ -112,7 +112,7 @@ private:
     friend class SceneObject;
     friend class Component;
     friend class Transform;
-    friend void detail::SetWait(RoutineWait&, WaitKind, double);
+    friend void detail::SetWait(Routine::promise_type&, WaitKind, double);
 
     struct RoutineEntry {
         Routine::Handle handle;

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 namespace {
 
@@ -61,8 +63,20 @@ const OperationInfo* ComponentTypeEntry::FindOperation(std::string_view op) cons
 }
 
 ComponentRegistry& ComponentRegistry::Instance() {
-    static ComponentRegistry registry;
-    return registry;
+    static ComponentRegistry* const registry = [] {
+        static ComponentRegistry r;
+        ProcessState::AddReset([] {
+            // The type infos go back to what they know without registration.
+            for (ComponentTypeEntry& e : r._components) {
+                if (!e.info) continue;
+                e.info->name = DemangledName(*e.type);
+                e.info->remap = nullptr;
+            }
+            r = ComponentRegistry();
+        });
+        return &r;
+    }();
+    return *registry;
 }
 
 ComponentTypeEntry& ComponentRegistry::AddComponentType(std::string name,

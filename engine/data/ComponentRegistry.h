@@ -41,6 +41,8 @@ struct ComponentTypeEntry {
     // Visits the type's declared fields; nullptr when it declares none.
     void (*fields)(Component&, FieldVisitor&) = nullptr;
     std::vector<OperationInfo> operations;
+    // The engine's own record of the type, which registration names and gives its remap hook.
+    ComponentTypeInfo* info = nullptr;
 
     const OperationInfo* FindOperation(std::string_view op) const;
 };
@@ -179,6 +181,7 @@ TypeRegistration<T> ComponentRegistry::Register(std::string name) {
     e.find = [](const SceneObject& o) -> Component* { return o.GetComponent<T>(); };
     e.is = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     ComponentTypeInfo& info = TypeInfoOf<T>();
+    e.info = &info;
     info.name = std::move(name);
     if constexpr (detail::HasFields<T>) {
         e.fields = &detail::VisitComponentFields<T>;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldLoader.h"
 
@@ -17,18 +18,26 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex g_rootMutex;  // the root is read by background loads
-std::string g_root = "content";
+struct Root {
+    std::string directory = "content";
+};
 
 }  // namespace
 
 void SetContentRoot(std::string directory) {
-    std::lock_guard lock(g_rootMutex);
-    g_root = std::move(directory);
+    {
+        std::lock_guard lock(g_rootMutex);
+        std::string& root = ProcessWide<Root>().directory;
+        if (root == directory) return;
+        root = std::move(directory);
+    }
+    // Assets are cached by content path, which names another file under another root.
+    AssetLibrary::Instance().Clear();
 }
 
 std::string ContentRoot() {
     std::lock_guard lock(g_rootMutex);
-    return g_root;
+    return ProcessWide<Root>().directory;
 }
 
 std::string ContentPathProblem(const std::string& contentPath) {
@@ -86,8 +95,7 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
 }
 
 AssetLibrary& AssetLibrary::Instance() {
-    static AssetLibrary library;
-    return library;
+    return ProcessWide<AssetLibrary>();
 }
 
 bool AssetLibrary::IsLoaded(const std::string& path) const {

@@ -24,6 +24,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The folder content paths are relative to. A new root forgets the loaded assets (they were
+// another root's files); assets already handed out stay valid.
 void SetContentRoot(std::string directory);
 std::string ContentRoot();
 // Why a content path cannot be used (absolute, climbing out of the root, empty), or "".

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/ProcessState.h"
 namespace engine {
 namespace {
 
@@ -80,7 +81,12 @@ std::string AsideName(const std::string& path) {
     return name;
 }
 
-std::unique_ptr<KeyValueStore> g_saveStore;
+struct Save {
+    std::unique_ptr<KeyValueStore> store;
+};
+std::unique_ptr<KeyValueStore>& Installed() {
+    return ProcessWide<Save>().store;
+}
 
 }  // namespace
 
@@ -292,12 +298,13 @@ void KeyValueStore::Flush() {
 }
 
 KeyValueStore& SaveStore() {
-    if (!g_saveStore) g_saveStore = KeyValueStore::Open(DefaultSavePath());
-    return *g_saveStore;
+    auto& store = Installed();
+    if (!store) store = KeyValueStore::Open(DefaultSavePath());
+    return *store;
 }
 
 void SetSaveStore(std::unique_ptr<KeyValueStore> store) {
-    g_saveStore = std::move(store);
+    Installed() = std::move(store);
 }
 
 std::string DefaultSavePath() {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "engine/core/ProcessState.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/FieldLoader.h"
 
@@ -72,7 +73,9 @@ struct TemplateStore {
     ObjPtr<SceneObject> holder;
     std::unordered_map<std::string, ObjPtr<SceneObject>> templates;
 };
-std::unordered_map<World*, TemplateStore> g_templates;
+struct Templates {
+    std::unordered_map<World*, TemplateStore> byWorld;
+};
 
 SceneObject& TemplateFor(World& world, const std::string& path, const SceneSource* docs);
 
@@ -594,7 +597,7 @@ namespace {
 
 SceneObject& TemplateFor(World& world, const std::string& rawPath, const SceneSource* docs) {
     std::string path = NormalPath(rawPath);
-    TemplateStore& store = g_templates[&world];
+    TemplateStore& store = ProcessWide<Templates>().byWorld[&world];
     if (!store.holder) {
         SceneObject& holder = world.CreateObject("Prefab Templates");
         holder.SetActive(false);

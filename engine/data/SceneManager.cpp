@@ -105,6 +105,11 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(std::stri
     return op;
 }
 
+void SceneManager::FinishBackgroundRead() {
+    // The reader ends once its files are read.
+    if (readingInBackground() && _reader.joinable()) _reader.join();
+}
+
 void SceneManager::CancelAsync(const std::string& why) {
     if (!_async) return;
     _async->_cancel = true;

@@ -76,9 +76,12 @@ public:
     // The last failure's message ("" when none).
     const std::string& lastError() const { return _lastError; }
     bool loading() const { return _pendingIndex >= 0 || _async != nullptr; }
-    // True while a background load's files are still being read on its thread. Headless runs
-    // wait for this before the next frame, so a run of N frames is the same on any machine.
+    // True while a background load's files are still being read on its thread.
     bool readingInBackground() const { return _async && !_async->_readDone; }
+    // Waits until a background load's files are read. Headless runs and tests call it between
+    // frames: the build that follows is on the main thread, so N frames end in the same scene
+    // on any machine.
+    void FinishBackgroundRead();
 
     void EndOfFrame() override;
 

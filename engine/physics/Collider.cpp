@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/World.h"
 #include "engine/physics/BulletMath.h"
@@ -20,9 +21,11 @@ namespace {
 
 constexpr float MinSize = 1e-4f;
 
+struct Installed {
+    MeshCollider::MeshSource source;
+};
 MeshCollider::MeshSource& DefaultMeshSource() {
-    static MeshCollider::MeshSource source;
-    return source;
+    return ProcessWide<Installed>().source;
 }
 
 }  // namespace

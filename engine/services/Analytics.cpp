@@ -7,18 +7,23 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessState.h"
 #include "engine/data/KeyValueStore.h"
 
 namespace engine {
 
 namespace {
-std::unique_ptr<AnalyticsBackend>& Slot() {
-    static std::unique_ptr<AnalyticsBackend> backend;
-    return backend;
+struct Sdks {
+    std::unique_ptr<AnalyticsBackend> backend;
+    bool attributionStarted = false;
+    bool socialInitialized = false;
+};
+Sdks& State() {
+    return ProcessWide<Sdks>();
 }
-
-bool g_attributionStarted = false;
-bool g_socialInitialized = false;
+std::unique_ptr<AnalyticsBackend>& Slot() {
+    return State().backend;
+}
 
 std::string UtcNow() {
     using namespace std::chrono;
@@ -103,7 +108,7 @@ void Init(const std::string& devKey, const std::string& appId) {
 }
 
 void Start() {
-    g_attributionStarted = true;
+    State().attributionStarted = true;
     Send({"attribution", "Start", "", {}, {}});
 }
 
@@ -112,7 +117,7 @@ void SendEvent(const std::string& name, const std::map<std::string, std::string>
 }
 
 bool IsStarted() {
-    return g_attributionStarted;
+    return State().attributionStarted;
 }
 
 }  // namespace Attribution
@@ -120,12 +125,12 @@ bool IsStarted() {
 namespace Social {
 
 bool IsInitialized() {
-    return g_socialInitialized;
+    return State().socialInitialized;
 }
 
 void Init(std::function<void()> onInitComplete) {
     Send({"social", "Init", "", {}, {}});
-    g_socialInitialized = true;
+    State().socialInitialized = true;
     if (onInitComplete) onInitComplete();
 }
 

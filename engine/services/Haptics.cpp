@@ -1,11 +1,15 @@
 #include "engine/services/Haptics.h"
 
+#include "engine/core/ProcessState.h"
+
 namespace engine::Haptics {
 
 namespace {
+struct Installed {
+    std::unique_ptr<Backend> backend;
+};
 std::unique_ptr<Backend>& Slot() {
-    static std::unique_ptr<Backend> backend;
-    return backend;
+    return ProcessWide<Installed>().backend;
 }
 }  // namespace
 

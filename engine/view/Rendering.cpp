@@ -1,5 +1,7 @@
 #include "engine/view/Rendering.h"
 
+#include "engine/core/ProcessState.h"
+
 namespace engine {
 
 const MeshHandle& MeshFilter::sharedMesh() const {
@@ -23,13 +25,18 @@ void MeshRenderer::SetColor(const Color& c) {
 }
 
 namespace {
-ObjPtr<Camera> g_mainCamera;
-ObjPtr<Camera> g_lastCamera;
+struct Published {
+    ObjPtr<Camera> main;  // the last enabled camera tagged "MainCamera"
+    ObjPtr<Camera> last;  // the last enabled camera
+};
+Published& Cameras() {
+    return ProcessWide<Published>();
+}
 }  // namespace
 
 Camera* Camera::Main() {
-    if (Camera* c = g_mainCamera.Get(); c && c->isActiveAndEnabled()) return c;
-    if (Camera* c = g_lastCamera.Get(); c && c->isActiveAndEnabled()) return c;
+    if (Camera* c = Cameras().main.Get(); c && c->isActiveAndEnabled()) return c;
+    if (Camera* c = Cameras().last.Get(); c && c->isActiveAndEnabled()) return c;
     World* w = World::CurrentOrNull();
     return w ? w->FindObjectOfType<Camera>() : nullptr;
 }
@@ -40,13 +47,13 @@ void Camera::SetClipPlanes(float nearClip, float farClip) {
 }
 
 void Camera::OnEnable() {
-    g_lastCamera = this;
-    if (CompareTag("MainCamera")) g_mainCamera = this;
+    Cameras().last = this;
+    if (CompareTag("MainCamera")) Cameras().main = this;
 }
 
 void Camera::OnDisable() {
-    if (g_mainCamera == this) g_mainCamera.Reset();
-    if (g_lastCamera == this) g_lastCamera.Reset();
+    if (Cameras().main == this) Cameras().main.Reset();
+    if (Cameras().last == this) Cameras().last.Reset();
 }
 
 Mat4 Camera::ViewMatrix() const {

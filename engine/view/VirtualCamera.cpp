@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
 #include "engine/view/Rendering.h"
 
 namespace engine {
 
 namespace {
-std::vector<ObjPtr<VirtualCamera>> g_cameras;  // enabled cameras, any world
-uint64_t g_activationCounter = 0;
+struct Enabled {
+    std::vector<ObjPtr<VirtualCamera>> cameras;  // any world
+    uint64_t activationCounter = 0;
+};
+std::vector<ObjPtr<VirtualCamera>>& Cameras() {
+    return ProcessWide<Enabled>().cameras;
+}
 
 float Noise(double t, float lane) {
     // Off the integer lattice, where Perlin noise is always 0.
@@ -22,7 +28,7 @@ float Noise(double t, float lane) {
 VirtualCamera* VirtualCamera::Current() {
     World* world = World::CurrentOrNull();
     VirtualCamera* best = nullptr;
-    for (const auto& handle : g_cameras) {
+    for (const auto& handle : Cameras()) {
         VirtualCamera* c = handle.Get();
         if (!c || &c->world() != world || !c->isActiveAndEnabled()) continue;
         if (!best || c->_priority > best->_priority ||
@@ -33,13 +39,13 @@ VirtualCamera* VirtualCamera::Current() {
 }
 
 void VirtualCamera::OnEnable() {
-    _activationStamp = ++g_activationCounter;
-    std::erase_if(g_cameras, [this](const ObjPtr<VirtualCamera>& c) { return !c || c == this; });
-    g_cameras.emplace_back(this);
+    _activationStamp = ++ProcessWide<Enabled>().activationCounter;
+    std::erase_if(Cameras(), [this](const ObjPtr<VirtualCamera>& c) { return !c || c == this; });
+    Cameras().emplace_back(this);
 }
 
 void VirtualCamera::OnDisable() {
-    std::erase_if(g_cameras, [this](const ObjPtr<VirtualCamera>& c) { return !c || c == this; });
+    std::erase_if(Cameras(), [this](const ObjPtr<VirtualCamera>& c) { return !c || c == this; });
 }
 
 CameraPose VirtualCamera::Pose(double time) const {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/core/ProcessState.h"
 #include "game/object_pool/CloneOf.h"
 #include "game/object_pool/PoolObject.h"
 
@@ -143,10 +144,7 @@ private:
     ComponentPool(engine::Component* instance, engine::HideFlags flags, bool surviveSceneLoads)
         : poolObject(instance), hideFlags(flags), surviveSceneLoads(surviveSceneLoads) {}
 
-    static Registry& MutablePools() {
-        static Registry pools;
-        return pools;
-    }
+    static Registry& MutablePools() { return engine::ProcessWide<Registry>(); }
 
     static engine::Component* TransformOf(engine::SceneObject* object) {
         return object ? &object->transform() : nullptr;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/ProcessState.h"
+
 namespace game {
 
 // Reuses plain objects made with T's default constructor. Pools are class-wide, one registry per
@@ -51,10 +53,7 @@ public:
 private:
     explicit ObjectPool(std::shared_ptr<T> instance) : poolObject(std::move(instance)) {}
 
-    static Registry& MutablePools() {
-        static Registry pools;
-        return pools;
-    }
+    static Registry& MutablePools() { return engine::ProcessWide<Registry>(); }
 
     std::vector<std::shared_ptr<T>> poolQueue;  // a stack
     // Held so that its address, the registry key, is never reused.

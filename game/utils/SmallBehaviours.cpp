@@ -3,16 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/ProcessState.h"
 #include "engine/data/ComponentRegistry.h"
 #include "game/common/DemoRandomElement.h"
 
 namespace game {
 
+namespace {
+struct Quit {
+    bool quitting = false;
+    bool subscribed = false;
+};
+}  // namespace
+
+bool ApplicationExt::Quitting() {
+    return engine::ProcessWide<Quit>().quitting;
+}
+
 void ApplicationExt::GameInit() {
-    quitting = false;
-    if (subscribed) return;
-    subscribed = true;
-    engine::World::ApplicationQuitting().Subscribe([] { Callback(); });
+    Quit& quit = engine::ProcessWide<Quit>();
+    quit.quitting = false;
+    if (quit.subscribed) return;
+    quit.subscribed = true;
+    engine::World::ApplicationQuitting().Subscribe(
+        [] { engine::ProcessWide<Quit>().quitting = true; });
 }
 
 void MainCamera::Create() {

@@ -15,14 +15,9 @@ namespace game {
 // Whether the application has begun to quit.
 class ApplicationExt {
 public:
-    static bool Quitting() { return quitting; }
+    static bool Quitting();
     // Once per run, before the first scene loads (the game's type registration calls it).
     static void GameInit();
-
-private:
-    static void Callback() { quitting = true; }
-    static inline bool quitting = false;
-    static inline bool subscribed = false;
 };
 
 // Keeps its scene object (its whole tree) across scene loads.

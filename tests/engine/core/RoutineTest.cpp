@@ -144,3 +144,19 @@ TEST(FrameLoopTest, PhysicsStepsFollowTheAccumulator) {
 }
 
 }  // namespace
+
+// Worlds keep their own clocks. A routine's waits are timed against its owner's world, and a
+// stepping world's components read that world's clock, whichever world is current.
+TEST(RoutineWorldsTest, WaitsAndTimeReadTheOwnersWorldWhileAnotherIsCurrent) {
+    World home;
+    home.RunFrames(300);  // 5 s ahead of the other world
+    Runner& runner = home.CreateObject("runner").AddComponent<Runner>();
+    World other;  // the current world from here on
+    runner.StartRoutine(runner.GameWait(0.5));
+    runner.StartRoutine(runner.Frames());
+    home.RunFrames(29);  // 0.483 s
+    EXPECT_EQ(runner.steps, (std::vector<int>{1, 301, 302, 303}));
+    home.RunFrames(2);
+    EXPECT_EQ(runner.steps, (std::vector<int>{1, 301, 302, 303, 2}));
+    EXPECT_EQ(&World::Current(), &other);
+}

@@ -256,4 +256,24 @@ TEST_F(ContentTest, TheBuildListNumbersAndNamesTheScenes) {
     EXPECT_EQ(list.IndexOf("nothing"), -1);
 }
 
+// Assets are cached by content path; under another root that path is another file.
+TEST_F(ContentTest, ANewContentRootLoadsItsOwnAssetsAndKeepsHandedOutOnesValid) {
+    char pattern[] = "/tmp/rubble-root-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    fs::create_directories(root + "/assets");
+    std::ofstream(root + "/assets/tuning.json") << R"({"type": "Tuning", "fields": {"Speed": 9}})";
+
+    auto first = AssetLibrary::Instance().Load<Tuning>("assets/tuning.json");
+    ASSERT_EQ(first->Speed, 4.5f);
+    SetContentRoot(root);
+    auto second = AssetLibrary::Instance().Load<Tuning>("assets/tuning.json");
+    EXPECT_EQ(second->Speed, 9.0f);
+    EXPECT_EQ(first->Speed, 4.5f);
+    // Setting the same root again keeps what it loaded.
+    SetContentRoot(root);
+    EXPECT_EQ(AssetLibrary::Instance().Load<Tuning>("assets/tuning.json"), second);
+    fs::remove_all(root);
+}
+
 }  // namespace

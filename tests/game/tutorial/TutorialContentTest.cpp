@@ -2,16 +2,11 @@
 
 #include <cmath>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
-#include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/tutorial/NavigateArrow.h"
 #include "game/tutorial/Tutorial.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 
@@ -20,12 +15,8 @@ namespace {
 // A tutorial wired as a level scene describes it: a new player's first step shows, the arrow
 // turns to the first building and its marker bobs; the factory then starts the shop step.
 TEST(TutorialContentTest, ATutorialFromContentShowsTheFirstStepAndReactsToTheFactory) {
-    game::test::TempSave save;
-    World world;
-    InstallEngineSystems(world);
-    RegisterEngineTypes();
-    game::RegisterGameTypes(ComponentRegistry::Instance());
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
+    game::test::ContentWorld content;
+    World& world = content.world;
     LoadSceneFile(world, "tutorial/scene.json");
     world.RunFrames(2, 0.02f);
 
@@ -52,7 +43,7 @@ TEST(TutorialContentTest, ATutorialFromContentShowsTheFirstStepAndReactsToTheFac
     world.RunFrames(2, 0.02f);
     EXPECT_TRUE(world.Find("ShopArrow")) << "the factory started the shop step";
     EXPECT_EQ(arrow->smth.Get(), &world.Find("Shop")->transform());
-    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop, 0), 1);
+    EXPECT_EQ(content.save.store().GetInt(game::StoreKeys::CanUseShop, 0), 1);
 }
 
 }  // namespace

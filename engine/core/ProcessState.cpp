@@ -1,0 +1,38 @@
+#include "engine/core/ProcessState.h"
+
+#include <mutex>
+#include <vector>
+
+namespace engine::ProcessState {
+namespace {
+
+struct Resets {
+    std::mutex mutex;  // holders may be first used on a background thread
+    std::vector<std::function<void()>> list;
+};
+
+Resets& All() {
+    static Resets resets;
+    return resets;
+}
+
+}  // namespace
+
+void AddReset(std::function<void()> reset) {
+    Resets& r = All();
+    std::lock_guard lock(r.mutex);
+    r.list.push_back(std::move(reset));
+}
+
+void Reset() {
+    std::vector<std::function<void()>> list;
+    {
+        Resets& r = All();
+        std::lock_guard lock(r.mutex);
+        list = r.list;  // a reset may touch a holder for the first time, which adds one
+    }
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        (*it)();
+}
+
+}  // namespace engine::ProcessState

@@ -1,0 +1,45 @@
+#include "tests/game/ContentWorld.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/Content.h"
+#include "engine/data/EngineTypes.h"
+#include "game/core/GameTypes.h"
+
+namespace game::test {
+
+ContentWorld::ContentWorld(const std::string& contentRoot) {
+    engine::RegisterEngineTypes();
+    RegisterGameTypes(engine::ComponentRegistry::Instance());
+    engine::SetContentRoot(contentRoot);
+    analytics = &engine::Analytics::UseRecorder();
+    engine::InstallEngineSystems(world);
+}
+
+engine::SceneManager& ContentWorld::UseScenes(engine::BuildList list) {
+    scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
+                                                    std::move(list));
+    return *scenes;
+}
+
+engine::SceneManager& ContentWorld::UseScenes() {
+    return UseScenes(engine::BuildList::Load());
+}
+
+void ContentWorld::RunFrames(int frames) {
+    for (int i = 0; i < frames && !world.quitRequested(); ++i) {
+        world.RunFrames(1);
+        if (auto* s = world.GetSystem<engine::SceneManager>()) s->FinishBackgroundRead();
+    }
+}
+
+bool ContentWorld::RunUntilActive(const std::string& scene, int frames) {
+    auto active = [&] {
+        auto* s = world.GetSystem<engine::SceneManager>();
+        return s && s->activeSceneName() == scene;
+    };
+    for (int i = 0; i < frames && !active(); ++i)
+        RunFrames(1);
+    return active();
+}
+
+}  // namespace game::test
