@@ -23,20 +23,24 @@ rubble::GameSession* session = nullptr;
 long long frames = 0;
 double lastReport = 0.0;
 long long framesAtLastReport = 0;
+double stepMilliseconds = 0.0;  // time spent in frames since the last report
 
 void Report() {
     const double now = emscripten_get_now();
     if (now - lastReport < 1000.0) return;
     const double fps =
         lastReport > 0.0 ? (frames - framesAtLastReport) * 1000.0 / (now - lastReport) : 0.0;
+    const double step =
+        frames > framesAtLastReport ? stepMilliseconds / (frames - framesAtLastReport) : 0.0;
     lastReport = now;
     framesAtLastReport = frames;
+    stepMilliseconds = 0.0;
     engine::Vec3 p(0.0f);
     const game::Demolisher* vehicle =
         rubble::SessionWorld(*session).FindObjectOfType<game::Demolisher>();
     if (vehicle) p = vehicle->sceneObject().transform().position();
-    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f\n", frames, fps,
-                vehicle ? "at" : "none", p.x, p.y, p.z);
+    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms\n", frames, fps,
+                vehicle ? "at" : "none", p.x, p.y, p.z, step);
 }
 
 // The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
@@ -44,14 +48,7 @@ void Report() {
 const game::GameManager* audioScene = nullptr;
 
 void RememberAudio(bool on) {
-    EM_ASM(
-        {
-            try {
-                localStorage.setItem('rubble.audio', $0 ? '1' : '0');
-            } catch (e) {
-            }
-        },
-        on ? 1 : 0);
+    EM_ASM(Module.rubbleSetAudio($0), on ? 1 : 0);
     std::printf("rubble: audio %s\n", on ? "on" : "off");
 }
 
@@ -71,14 +68,7 @@ void KeepAudioToggle() {
             button->OnClickEvent.Subscribe(*button, [on] { RememberAudio(on); });
         }
     }
-    const int remembered = EM_ASM_INT({
-        var v = null;
-        try {
-            v = localStorage.getItem('rubble.audio');
-        } catch (e) {
-        }
-        return v == = '1' ? 1 : v == = '0' ? 0 : -1;
-    });
+    const int remembered = EM_ASM_INT(return Module.rubbleAudio(););
     if (remembered < 0) return;
     if (game::InGameMenu* menu = world.FindObjectOfType<game::InGameMenu>()) {
         menu->AudioStatusSwitcher(remembered == 1);
@@ -87,7 +77,10 @@ void KeepAudioToggle() {
 }
 
 void Frame() {
-    if (rubble::StepGame(*session)) {
+    const double begin = emscripten_get_now();
+    const bool playing = rubble::StepGame(*session);
+    stepMilliseconds += emscripten_get_now() - begin;
+    if (playing) {
         if (++frames == 1) {
             std::printf("rubble: first frame at %.0f ms\n", emscripten_get_now());
             EM_ASM(Module.rubbleFirstFrame && Module.rubbleFirstFrame(););

@@ -1,5 +1,6 @@
 // Runs inside the generated module before main: mounts the save folder on IndexedDB, loads it,
 // and writes it back a moment after every change and whenever the page is hidden or closed.
+// It also keeps the page's own setting, the audio toggle (1 on, 0 off, -1 never set).
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['XDG_DATA_HOME'] = '/data';
@@ -58,3 +59,12 @@ Module['preRun'].push(function () {
   });
   window.addEventListener('pagehide', function () { leave(true); });
 })();
+
+Module['rubbleAudio'] = function () {
+  var v = null;
+  try { v = localStorage.getItem('rubble.audio'); } catch (e) {}
+  return v === '1' ? 1 : v === '0' ? 0 : -1;
+};
+Module['rubbleSetAudio'] = function (on) {
+  try { localStorage.setItem('rubble.audio', on ? '1' : '0'); } catch (e) {}
+};

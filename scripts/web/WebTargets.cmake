@@ -36,7 +36,7 @@ add_library(rubble_web_stb STATIC "${CMAKE_SOURCE_DIR}/app/web/StbImplementation
 target_include_directories(rubble_web_stb SYSTEM PUBLIC "${_prefix}/system/stb")
 
 # No threads on the page; exceptions are caught (content errors are reported, not fatal).
-add_compile_options(-fexceptions)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)
 set(RUBBLE_TESTS OFF CACHE BOOL "" FORCE)
 set(RUBBLE_BENCH OFF CACHE BOOL "" FORCE)

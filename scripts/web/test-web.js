@@ -188,9 +188,12 @@ async function main() {
     const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, 0);
     check(!!audio && (!audioBefore || audio.m[1] !== audioBefore[1]),
       `a second finger taps the audio toggle while the stick is held (${audio ? audio.m[0] : 'no toggle'})`);
-    const fps = [];
-    for (const line of log.lines.slice(-6)) { const m = frameLine.exec(line); if (m && +m[2] > 0) fps.push(+m[2]); }
-    if (fps.length) console.log(`frame rate while playing: ${fps.map((f) => f.toFixed(0)).join(', ')} fps`);
+    const rates = [];
+    for (const line of log.lines.slice(-6)) {
+      const m = frameLine.exec(line), step = /step ([\d.]+) ms/.exec(line);
+      if (m && +m[2] > 0) rates.push(`${(+m[2]).toFixed(0)} fps (${step ? step[1] : '?'} ms a frame in the game)`);
+    }
+    if (rates.length) console.log(`while playing: ${rates.join(', ')}`);
 
     const loadingShown = await page.$eval('#loading', (e) => getComputedStyle(e).display !== 'none');
     check(!loadingShown, 'the loading screen is gone');
@@ -214,6 +217,34 @@ async function main() {
     }
     const resumed = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!resumed, 'the reloaded page plays the level');
+
+    // A damaged save in IndexedDB is moved aside as on the desktop, and play starts fresh. It is
+    // planted from another page of the site, once the game's own write-back on leaving is done.
+    await page.goto(url + 'no-game-here');
+    await sleep(1500);
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      // IDBFS keeps the files of the folder mounted at /data in a database of that name.
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete('/data/rubble/save.db-wal');
+        files.delete('/data/rubble/save.db-shm');
+        files.put({ timestamp: new Date(), mode: 0o100666,
+          contents: new TextEncoder().encode('not a database '.repeat(300)) }, '/data/rubble/save.db');
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    log.reset();
+    await page.goto(url);
+    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged/, 20000);
+    check(!!damaged, `a damaged save is reported and moved aside (${damaged ? damaged.m[0] : 'no report'})`);
+    const fresh = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
+    check(fresh && fresh.m[2] === '0', `play starts from a fresh save (${fresh ? fresh.m[0] : 'no save line'})`);
+    const playing = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
+    check(!!playing, 'the page plays the level after a damaged save');
     check(log.errors.length === 0, `no page errors${log.errors.length ? ': ' + log.errors.join('; ') : ''}`);
   } finally {
     await browser.close();
