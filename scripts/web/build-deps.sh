@@ -43,6 +43,7 @@ fetch_sources() {
 if ! ls -d "$src"/bullet-*/ "$src"/sqlite3-*/ "$src"/libsdl2-*/ >/dev/null 2>&1; then
   echo "web: fetching the Bullet, SQLite and SDL2 source packages"
   fetch_sources
+  echo "web: sources fetched (${SECONDS} s)"
 fi
 bullet="$(ls -d "$src"/bullet-*/ | head -1)"
 sqlite="$(ls -d "$src"/sqlite3-*/ | head -1)"
@@ -59,6 +60,7 @@ if [ ! -f "$cache/bullet.stamp" ]; then
   find "$cache/build/bullet" -name 'lib*.a' -exec cp {} "$prefix/lib/" \;
   (cd "$bullet/src" && find . -name '*.h' -exec install -D -m 644 {} "$prefix/include/bullet/{}" \;)
   touch "$cache/bullet.stamp"
+  echo "web: Bullet built (${SECONDS} s so far)"
 fi
 
 if [ ! -f "$cache/sqlite.stamp" ]; then
@@ -72,6 +74,7 @@ if [ ! -f "$cache/sqlite.stamp" ]; then
   cmake --build "$cache/build/sqlite" -j "$jobs"
   cmake --install "$cache/build/sqlite" >/dev/null
   touch "$cache/sqlite.stamp"
+  echo "web: SQLite built (${SECONDS} s so far)"
 fi
 
 if [ ! -f "$cache/sdl.stamp" ]; then
@@ -82,6 +85,7 @@ if [ ! -f "$cache/sdl.stamp" ]; then
   cmake --build "$cache/build/sdl" -j "$jobs"
   cmake --install "$cache/build/sdl" >/dev/null
   touch "$cache/sdl.stamp"
+  echo "web: SDL2 built (${SECONDS} s so far)"
 fi
 
 # Header-only libraries, linked one by one into a folder of their own.
