@@ -13,7 +13,6 @@
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"

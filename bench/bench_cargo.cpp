@@ -14,6 +14,7 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/motion/Animator.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/view/Rendering.h"
 #include "game/buildings/ItemPool.h"

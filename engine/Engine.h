@@ -1,22 +1,27 @@
 #pragma once
 
-// The engine systems every game world runs, installed in one place: the executable, the bot
-// and end-to-end tests use this; module tests add just the systems they exercise.
-
-#include "engine/core/World.h"
-#include "engine/motion/Tween.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/view/Input.h"
+// The engine's start-up in one place: every engine content type registered, and the systems
+// every game world runs. The executable, the bot and end-to-end tests use this; module tests
+// add just the systems they exercise.
 
 namespace engine {
+
+class ComponentRegistry;
+class World;
 
 // Input first in the frame; tweens before the physics world within a physics step. Scene
 // loading and rendering need more than a world (a build list, a window) and are added by the
 // caller.
-inline void InstallEngineSystems(World& world) {
-    Input::Of(world);
-    TweenManager::Of(world);
-    if (!world.GetSystem<PhysicsWorld>()) world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
-}
+void InstallEngineSystems(World& world);
+
+// Registers every engine component and asset type with ComponentRegistry::Instance(). Safe to
+// call more than once.
+void RegisterEngineTypes();
+
+// Each module registers its own types, in engine/<module>/<Module>Types.cpp.
+void RegisterPhysicsTypes(ComponentRegistry& registry);
+void RegisterMotionTypes(ComponentRegistry& registry);
+void RegisterViewTypes(ComponentRegistry& registry);
+void RegisterServicesTypes(ComponentRegistry& registry);
 
 }  // namespace engine

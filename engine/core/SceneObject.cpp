@@ -34,7 +34,7 @@ SceneObject::~SceneObject() {
 
 void SceneObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
-        Log::Error("SceneObject '{}': layer {} is outside 0..31", _name, layer);
+        Log::Problem("SceneObject '{}': layer {} is outside 0..31", _name, layer);
         return;
     }
     _layer = layer;

@@ -165,8 +165,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (newParent == _parent) return;
     SceneObject& self = sceneObject();
     if (newParent && newParent->IsChildOf(*this)) {
-        Log::Error("SetParent: '{}' cannot become a child of its own descendant '{}'", self.name(),
-                   newParent->sceneObject().name());
+        Log::Problem("SetParent: '{}' cannot become a child of its own descendant '{}'",
+                     self.name(), newParent->sceneObject().name());
         return;
     }
     if (self._destroying) return;

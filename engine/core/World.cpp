@@ -109,8 +109,8 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, CloneMa
     for (size_t i = 1; i < src._components.size(); ++i) {
         const Component& c = *src._components[i];
         if (!c._type->clone) {
-            Log::Error("Instantiate: component {} of '{}' cannot be copied; skipped", c._type->name,
-                       src._name);
+            Log::ProblemOnce("Instantiate: component {} of '{}' cannot be copied; skipped",
+                             c._type->name, src._name);
             continue;
         }
         Component* copy = c._type->clone(c, o);
@@ -153,8 +153,8 @@ void World::Destroy(SceneObject& object) {
 
 void World::Destroy(Component& component) {
     if (&component == component._owner->_transform) {
-        Log::Error("Destroy: the transform of '{}' cannot be removed; destroy the object instead",
-                   component._owner->_name);
+        Log::Problem("Destroy: the transform of '{}' cannot be removed; destroy the object instead",
+                     component._owner->_name);
         return;
     }
     if (component._destroyPending) return;
@@ -387,7 +387,8 @@ void World::ProcessDestroys() {
 
 RoutineId World::AddRoutine(Component& owner, Routine routine) {
     if (!owner._owner->_activeInHierarchy || owner._tornDown || owner._owner->_destroying) {
-        Log::Warning("Routine on '{}' not started: the object is inactive", owner._owner->_name);
+        Log::ProblemOnce("Routine on '{}' not started: the object is inactive",
+                         owner._owner->_name);
         return 0;
     }
     Routine::Handle h = routine.Release();

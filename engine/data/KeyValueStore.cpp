@@ -4,12 +4,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
 
+#include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 namespace engine {
 namespace {
@@ -113,10 +113,10 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
             fs::rename(path + "-wal", aside + "-wal", ec);
             fs::remove(path + "-shm", ec);
             if (store->Init(path, problem) == kOk) {
-                std::fprintf(stderr,
-                             "save file '%s' is damaged (%s); moved aside to '%s', starting with "
-                             "an empty store\n",
-                             path.c_str(), reason.c_str(), aside.c_str());
+                Log::Problem(
+                    "save file '{}' is damaged ({}); moved aside to '{}', starting with an empty "
+                    "store",
+                    path, reason, aside);
                 return store;
             }
             store->Close();
@@ -128,8 +128,8 @@ std::unique_ptr<KeyValueStore> KeyValueStore::Open(const std::string& path) {
     std::string memoryProblem;
     store->Init(":memory:", memoryProblem);
     store->_path.clear();
-    std::fprintf(stderr, "save file '%s' cannot be used (%s); progress of this run is not saved\n",
-                 path.c_str(), reason.c_str());
+    Log::Problem("save file '{}' cannot be used ({}); progress of this run is not saved", path,
+                 reason);
     return store;
 }
 
@@ -253,8 +253,7 @@ void KeyValueStore::Write(sqlite3_stmt* stmt, const char* what) {
     if (rc != SQLITE_DONE && !_writeFailureReported) {
         // Once per store: a full disk would otherwise print on every frame.
         _writeFailureReported = true;
-        std::fprintf(stderr, "save file '%s': %s failed: %s\n", _path.c_str(), what,
-                     sqlite3_errmsg(_db));
+        Log::Problem("save file '{}': {} failed: {}", _path, what, sqlite3_errmsg(_db));
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -292,8 +291,7 @@ void KeyValueStore::Flush() {
     int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     if (rc != SQLITE_OK && !_writeFailureReported) {
         _writeFailureReported = true;
-        std::fprintf(stderr, "save file '%s': flush failed: %s\n", _path.c_str(),
-                     sqlite3_errmsg(_db));
+        Log::Problem("save file '{}': flush failed: {}", _path, sqlite3_errmsg(_db));
     }
 }
 

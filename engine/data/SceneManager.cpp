@@ -1,7 +1,6 @@
 #include "engine/data/SceneManager.h"
 
-#include <cstdio>
-
+#include "engine/core/Log.h"
 namespace engine {
 
 SceneManager::SceneManager(World& world, BuildList buildList)
@@ -21,8 +20,7 @@ const std::string& SceneManager::activeSceneName() const {
 
 void SceneManager::Report(const std::string& message) {
     _lastError = message;
-    // Straight to stderr: the game may have switched the engine log off.
-    std::fprintf(stderr, "%s\n", message.c_str());
+    Log::Problem("{}", message);
 }
 
 bool SceneManager::CheckIndex(int buildIndex) {

@@ -136,8 +136,8 @@ bool Animator::FireEvents(const AnimationClip& clip, float from, float to, bool 
         }
         if (!self) return false;
         if (handled == 0)
-            Log::Warning("Animator on '{}': no component takes the event '{}'", name(),
-                         e.operation);
+            Log::ProblemOnce("Animator on '{}': no component takes the event '{}'", name(),
+                             e.operation);
         if (!isActiveAndEnabled() || _playing != &clip) return false;
     }
     return true;

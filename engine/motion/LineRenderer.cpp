@@ -8,8 +8,8 @@ void LineRenderer::SetPositionCount(int count) {
 
 void LineRenderer::SetPosition(int index, const Vec3& p) {
     if (index < 0 || index >= positionCount()) {
-        Log::Error("LineRenderer on '{}': point {} of {} does not exist", name(), index,
-                   positionCount());
+        Log::ProblemOnce("LineRenderer on '{}': point {} of {} does not exist", name(), index,
+                         positionCount());
         return;
     }
     _positions[static_cast<size_t>(index)] = p;

@@ -1,5 +1,5 @@
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/motion/ParticleSystem.h"

@@ -96,7 +96,7 @@ TweenHandle& TweenHandle::Append(TweenHandle tween) {
                       : nullptr;
     if (!seq || seq->kind != TweenManager::Kind::Sequence || seq->started || !child ||
         child->owned || child->started || tween._index == _index) {
-        Log::Error(
+        Log::Problem(
             "Tween sequence: cannot append (not a fresh sequence, or the tween already "
             "runs or belongs to one)");
         return *this;

@@ -27,7 +27,7 @@ BallJoint::~BallJoint() {
 void BallJoint::OnEnable() {
     PhysicsWorld* w = world().GetSystem<PhysicsWorld>();
     if (!w) {
-        Log::Warning("BallJoint on '{}': the world has no PhysicsWorld", name());
+        Log::ProblemOnce("BallJoint on '{}': the world has no PhysicsWorld", name());
         return;
     }
     w->RegisterJoint(*this);

@@ -42,8 +42,8 @@ Collider::~Collider() {
 void Collider::OnEnable() {
     PhysicsWorld* w = world().GetSystem<PhysicsWorld>();
     if (!w) {
-        Log::Warning("{} on '{}': the world has no PhysicsWorld; it will not collide",
-                     typeInfo().name, name());
+        Log::ProblemOnce("{} on '{}': the world has no PhysicsWorld; it will not collide",
+                         typeInfo().name, name());
         return;
     }
     w->RegisterCollider(*this);

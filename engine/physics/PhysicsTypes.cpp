@@ -1,5 +1,5 @@
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/physics/Physics.h"
 #include "engine/view/Rendering.h"
 

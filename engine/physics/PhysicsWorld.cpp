@@ -130,7 +130,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a > 31 || b < 0 || b > 31) {
-        Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {} and {})", a, b);
+        Log::Problem("IgnoreLayerCollision: layers must be 0..31 (got {} and {})", a, b);
         return;
     }
     const uint32_t bitA = 1u << a, bitB = 1u << b;
@@ -454,7 +454,7 @@ bool PhysicsWorld::MakeJoint(BallJoint& j) {
     if (!a || !a->_body) return false;
     Rigidbody* b = j._connectedBody.Get();
     if (b == a) {
-        Log::Error("BallJoint on '{}' is connected to its own body; ignored", j.name());
+        Log::ProblemOnce("BallJoint on '{}' is connected to its own body; ignored", j.name());
         return true;
     }
     if (b && !b->_body) return false;  // waits until the connected body is enabled

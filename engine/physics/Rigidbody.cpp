@@ -33,7 +33,8 @@ Rigidbody::~Rigidbody() {
 void Rigidbody::OnEnable() {
     PhysicsWorld* w = world().GetSystem<PhysicsWorld>();
     if (!w) {
-        Log::Warning("Rigidbody on '{}': the world has no PhysicsWorld; it will not move", name());
+        Log::ProblemOnce("Rigidbody on '{}': the world has no PhysicsWorld; it will not move",
+                         name());
         return;
     }
     w->RegisterBody(*this);

@@ -67,7 +67,7 @@ void AnalyticsOutbox::Record(const AnalyticsCall& call) {
     out.flush();
     if (!out && !_reportedFailure) {
         _reportedFailure = true;
-        Log::Error("analytics: cannot write to {}", _path);
+        Log::Problem("analytics: cannot write to {}", _path);
     }
 }
 

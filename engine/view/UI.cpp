@@ -108,8 +108,8 @@ void Button::Press() {
     for (size_t i = 0; i < count && self; ++i) {
         const ButtonBinding binding = _onClick[i];
         if (!InvokeBinding(binding))
-            Log::Error("Button '{}': cannot call {}.{} on '{}'", name(), binding.componentType,
-                       binding.operation, binding.target ? binding.target->name() : "(none)");
+            Log::Problem("Button '{}': cannot call {}.{} on '{}'", name(), binding.componentType,
+                         binding.operation, binding.target ? binding.target->name() : "(none)");
     }
     if (self) OnClickEvent.Raise();
 }

@@ -1,5 +1,5 @@
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/view/Joystick.h"
 #include "engine/view/Rendering.h"
 #include "engine/view/UI.h"

@@ -1,7 +1,5 @@
 #include "game/analytics/AppsflyerSDKInitializer.h"
 
-#include <cstdio>
-
 namespace game {
 
 void AppsflyerSDKInitializer::Create() {
@@ -9,11 +7,11 @@ void AppsflyerSDKInitializer::Create() {
         engine::Attribution::Init(_settings->attributionDevKey, _settings->attributionAppId);
         engine::Attribution::Start();
     } else {
-        // Straight to stderr: the game switches the engine log off. There is no key to start with.
-        std::fprintf(stderr,
-                     "AppsflyerSDKInitializer '%s': no analytics settings; the "
-                     "attribution SDK is not started\n",
-                     sceneObject().name().c_str());
+        // There is no key to start with.
+        engine::Log::Problem(
+            "AppsflyerSDKInitializer '{}': no analytics settings; the attribution SDK is not "
+            "started",
+            sceneObject().name());
     }
     sceneObject().MarkSurviveSceneLoads();
 }

@@ -46,7 +46,9 @@ void MagneticField::Collect() {
             pool->Put(stackItem);
             return;
         }
-        loot.SetActive(false);
+        // Back to its pool, so the next break reuses it; loot from no pool is switched off.
+        item->Put();
+        if (loot.activeSelf()) loot.SetActive(false);
     }
 }
 

@@ -60,11 +60,13 @@ void StackController::SetStackSize() {
     _stackSize = static_cast<int>(_demolisher->GetDemolisherData(DemolisherDataType::MaxStack));
     const int n = static_cast<int>(_itemStacks.size());
     if (n == 0) return;
-    // An even share each, rounded down: a capacity that the stack count does not divide is
-    // never reached in full, so tuning keeps capacities divisible by the number of stacks.
+    // An even share each, the remainder one each to the first stacks, so the stacks together
+    // hold exactly the capacity and the cargo is reported full when it reaches it.
     const int share = _stackSize / n;
+    const int remainder = _stackSize % n;
     for (int i = 0; i < n; ++i)
-        if (ItemStack* stack = _itemStacks[static_cast<size_t>(i)].Get()) stack->SetCapacity(share);
+        if (ItemStack* stack = _itemStacks[static_cast<size_t>(i)].Get())
+            stack->SetCapacity(share + (i < remainder ? 1 : 0));
 }
 
 void StackController::CheckIfFull() {

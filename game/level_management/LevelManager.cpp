@@ -1,7 +1,6 @@
 #include "game/level_management/LevelManager.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <iterator>
 
 #include "engine/data/KeyValueStore.h"
@@ -13,8 +12,7 @@ namespace {
 
 engine::SceneManager* Scenes(const engine::Component& owner) {
     engine::SceneManager* scenes = owner.world().GetSystem<engine::SceneManager>();
-    // Straight to stderr: the game switches the engine log off.
-    if (!scenes) std::fprintf(stderr, "LevelManager: the world has no scene manager\n");
+    if (!scenes) engine::Log::Problem("LevelManager: the world has no scene manager");
     return scenes;
 }
 
@@ -72,8 +70,8 @@ void LevelManager::DrawNextIndex(int completed) {
 const std::string* LevelManager::LevelToLoad() const {
     if (!settings || levelLoadIndex < 0 ||
         levelLoadIndex >= static_cast<int>(settings->levels.size())) {
-        std::fprintf(stderr, "LevelManager: no level with index %d in the level list\n",
-                     levelLoadIndex);
+        engine::Log::Problem("LevelManager: no level with index {} in the level list",
+                             levelLoadIndex);
         return nullptr;
     }
     return &settings->levels[static_cast<size_t>(levelLoadIndex)];

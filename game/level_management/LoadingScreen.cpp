@@ -1,7 +1,5 @@
 #include "game/level_management/LoadingScreen.h"
 
-#include <cstdio>
-
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "game/core/StoreKeys.h"
@@ -25,8 +23,8 @@ void LoadingScreen::Start() {
 engine::Routine LoadingScreen::LoadSceneRoutine() {
     engine::SceneManager* scenes = world().GetSystem<engine::SceneManager>();
     if (!scenes) {
-        std::fprintf(stderr, "LoadingScreen: the world has no scene manager to load scene %d\n",
-                     sceneToLoad);
+        engine::Log::Problem("LoadingScreen: the world has no scene manager to load scene {}",
+                             sceneToLoad);
         co_return;
     }
     // An unknown index gives an operation that is done and failed at once (the scene manager

@@ -1,7 +1,5 @@
 #include "game/level_management/SceneCycle.h"
 
-#include <cstdio>
-
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "game/core/StoreKeys.h"
@@ -21,8 +19,7 @@ bool LoadNextLevelScene(engine::World& world) {
     if (next == 0) next = FirstLevelScene;
     engine::SceneManager* scenes = world.GetSystem<engine::SceneManager>();
     if (!scenes) {
-        // Straight to stderr: the game switches the engine log off.
-        std::fprintf(stderr, "scene cycle: the world has no scene manager\n");
+        engine::Log::Problem("scene cycle: the world has no scene manager");
         return false;
     }
     store.SetInt(StoreKeys::CurrentSceneNumber, next);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -123,12 +124,15 @@ public:
         if (!object.activeInHierarchy()) return;
         object.SetActive(false);
         instance->transform().SetParent(nullptr, true);
+        // Instances that went with their scene are dropped before the list would grow.
+        if (poolQueue.size() == poolQueue.capacity()) DropDestroyed();
         poolQueue.emplace_back(instance);
     }
 
     // Pre-fills with plain clones: no hide flags, survive mark or release callback. Clones of an
     // inactive template are inactive, so Put leaves them out.
     void Fill(int amount) {
+        DropDestroyed();
         for (int i = 0; i < amount; ++i) {
             T* item = Clone();
             if (!item) return;
@@ -136,8 +140,17 @@ public:
         }
     }
 
-    // Free instances, the destroyed ones included until a Get skips them.
-    int FreeCount() const { return static_cast<int>(poolQueue.size()); }
+    // Free instances that can still be handed out.
+    int FreeCount() const {
+        return static_cast<int>(std::count_if(poolQueue.begin(), poolQueue.end(),
+                                              [](const auto& item) { return Usable(item.Get()); }));
+    }
+    // Forgets the instances destroyed while they waited here (with their scene).
+    void DropDestroyed() {
+        std::erase_if(poolQueue, [](const auto& item) { return !Usable(item.Get()); });
+    }
+    // Entries held, destroyed ones included until they are dropped.
+    size_t HeldCount() const { return poolQueue.size(); }
     engine::Component* Template() const { return poolObject.Get(); }
 
 private:

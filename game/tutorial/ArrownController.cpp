@@ -71,7 +71,13 @@ void ArrownController::NavigateToFactory() {
 }
 
 void ArrownController::FinishNavigateToFactory() {
-    ShowArrow(false);
+    // The factory trip is over. A next-level trip still open takes the arrow on to the zone,
+    // which lies in the same base.
+    _toFactory = false;
+    if (_toNextLevel)
+        ShowArrow(true, _nextLevelZone);
+    else
+        ShowArrow(false);
     SetActive(_factoryArrow, false);
     if (engine::SaveStore().GetInt(StoreKeys::TutorialSecondStep, 0) == 0)
         OnShopTutorialEvent.Raise();
@@ -84,6 +90,7 @@ void ArrownController::NavigateToNextLevel() {
 }
 
 void ArrownController::FinishNavigateToNextLevel() {
+    _toNextLevel = false;
     ShowArrow(false);
     SetActive(_nextLevelZoneArrow, false);
 }

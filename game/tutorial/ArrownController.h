@@ -12,8 +12,8 @@ class StackController;
 // Shows the player the way back to the base: when the cargo becomes full, to the factory; when
 // an island is complete, to the next-level zone. The vehicle's arrow first points at the bridge
 // to the base and, once the vehicle is inside the base, at the factory or the next-level zone.
-// A trip once requested keeps its claim: after the cargo has been full one time, every arrival
-// at the base points at the factory, also while the player is sent to the next-level zone.
+// A trip ends at its goal (the factory reached, the next-level zone used); the factory comes
+// first while both are open.
 class ArrownController final : public engine::Component {
 public:
     // Raised on every arrival at the factory while the tutorial's shop step is not stored as
@@ -45,8 +45,8 @@ private:
     engine::ObjPtr<engine::SceneObject> _factoryArrow;
     engine::ObjPtr<engine::SceneObject> _shopArrow;  // kept for the scene; the tutorial shows it
     engine::ObjPtr<engine::SceneObject> _nextLevelZoneArrow;
-    bool _toFactory = false;    // a trip to the factory was requested at least once
-    bool _toNextLevel = false;  // a trip to the next-level zone was requested at least once
+    bool _toFactory = false;    // a trip to the factory is open
+    bool _toNextLevel = false;  // a trip to the next-level zone is open
 };
 
 }  // namespace game

@@ -273,10 +273,19 @@ void UpgradeMenu::Slide(float height) {
     _slide = engine::Tween::MoveY(transform(), height, SlideDuration);
 }
 
+bool UpgradeMenu::AnyAffordable() const {
+    const int cash = Cash();
+    for (const Row* row : {&_stack, &_speed, &_ball, &_body})
+        if (row->level < MaxLevel && cash >= row->price) return true;
+    return false;
+}
+
 void UpgradeMenu::ActivateUpdateMenu() {
     UpdateButtonStatus();
     Slide(OpenHeight);
     const UIManager* ui = UIManager::Instance.Get();
+    // The tutorial's upgrade step left open on an earlier visit shows its pointer again.
+    if (ui && ui->ItsATutor) SetActive(ui->UpgradeFinger1, true);
     if (engine::Joystick* joystick = ui ? ui->OnScreenJoystick.Get() : nullptr)
         joystick->sceneObject().SetActive(false);
     OnStopMovementEvent.Raise();
@@ -284,7 +293,13 @@ void UpgradeMenu::ActivateUpdateMenu() {
 
 void UpgradeMenu::DeactivateUpdateMenu() {
     const UIManager* ui = UIManager::Instance.Get();
-    if (ui && ui->ItsATutor) return;
+    if (ui && ui->ItsATutor) {
+        // The tutorial waits for a purchase, but only one the player can pay: with nothing
+        // affordable the menu closes (the vehicle would stay stopped for good otherwise) and the
+        // step waits for a later visit.
+        if (AnyAffordable()) return;
+        SetActive(ui->UpgradeFinger1, false);
+    }
     Slide(ClosedHeight);
     if (engine::Joystick* joystick = ui ? ui->OnScreenJoystick.Get() : nullptr)
         joystick->sceneObject().SetActive(true);

@@ -20,7 +20,8 @@ class UpgradesSetting;
 // leaves. A purchase takes the price from the cash, multiplies the price, stores level and price
 // and raises the upgrade's event, to which the vehicle answers by changing its stat. Purchases
 // that cannot be paid or would pass the last level are refused silently. During the tutorial's
-// upgrade step purchases count for the tutorial and the menu will not close.
+// upgrade step purchases count for the tutorial and the menu will not close while one can be
+// paid.
 class UpgradeMenu final : public engine::Component {
 public:
     static constexpr int MaxLevel = 5;
@@ -42,7 +43,8 @@ public:
     void UpgradeBody();
     void UpgradeStack();
     // Slides the menu down, shows the joystick and releases the vehicle; ignored while the
-    // tutorial's upgrade step runs. Called when the vehicle leaves the shop and by any control.
+    // tutorial's upgrade step runs and the player can pay for an upgrade. Called when the
+    // vehicle leaves the shop and by any control.
     void DeactivateUpdateMenu();
 
     // Opens on `onShopActivate` and closes on `onShopDeactive`. Scene start listens to the shop
@@ -79,6 +81,8 @@ private:
     void UpdateButtonStatus();
     void RowViewInitialize(Upgrade upgrade);
     void ActivateUpdateMenu();
+    // Whether the cash pays for the next level of an upgrade that is not at its last level.
+    bool AnyAffordable() const;
     void PassTutorial();
 
     void Purchase(Upgrade upgrade);

@@ -25,15 +25,14 @@ add_library(rubble_web_headers INTERFACE)
 target_include_directories(rubble_web_headers SYSTEM INTERFACE "${_prefix}/system")
 # spdlog and fmt as headers only.
 target_compile_definitions(rubble_web_headers INTERFACE FMT_HEADER_ONLY SPDLOG_FMT_EXTERNAL)
-foreach(_t nlohmann_json::nlohmann_json spdlog::spdlog glm::glm CLI11::CLI11 Threads::Threads
-    PkgConfig::EPOXY)
+foreach(_t nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt glm::glm CLI11::CLI11
+    Threads::Threads PkgConfig::EPOXY)
   add_library(${_t} INTERFACE IMPORTED)
   target_link_libraries(${_t} INTERFACE rubble_web_headers)
 endforeach()
 # stb's implementations, which the desktop takes from libstb.
-set(STB_LIBRARY rubble_web_stb)
-add_library(rubble_web_stb STATIC "${CMAKE_SOURCE_DIR}/app/web/StbImplementation.c")
-target_include_directories(rubble_web_stb SYSTEM PUBLIC "${_prefix}/system/stb")
+add_library(rubble_stb STATIC "${CMAKE_SOURCE_DIR}/app/web/StbImplementation.c")
+target_include_directories(rubble_stb SYSTEM PUBLIC "${_prefix}/system/stb")
 
 # No threads on the page; exceptions are caught (content errors are reported, not fatal).
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 cache="${RUBBLE_WEB_CACHE:-build/web-deps}"
 
-packages=(emscripten chromium dpkg-dev tcl gzip python3)
+packages=(emscripten chromium dpkg-dev tcl)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

@@ -19,7 +19,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
@@ -100,6 +99,17 @@ protected:
             world.RunFrames(1);
         }
         Release();
+    }
+
+    // A tap on the UI object at `path` (a button), as a finger would give it.
+    void Tap(const char* path) {
+        const engine::SceneObject* button = world.Find(path);
+        ASSERT_NE(button, nullptr) << path;
+        const Vec2 at(button->transform().position());
+        auto& input = engine::Input::Of(world);
+        input.PushPointer({engine::PointerEvent::Type::Down, 7, at});
+        input.PushPointer({engine::PointerEvent::Type::Up, 7, at});
+        world.RunFrames(2);
     }
 
     // The level files are read on a background thread, so a load takes a varying number of
@@ -466,6 +476,95 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// A new player's cautious first trip: one wall's three items sold, then the shop before any
+// upgrade is affordable. The upgrade step starts, yet the menu's close button works and the
+// vehicle drives on; the next visit opens the menu with the step's pointer again.
+TEST_F(LevelContentTest, AShopVisitWithNothingAffordableClosesAndTheStepComesBackNextVisit) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    engine::SceneObject* factory = world.Find("Base/Factory");
+    engine::SceneObject* shop = world.Find("Base/Shop");
+    engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
+    engine::SceneObject* joystick = world.Find("UI/Joystick");
+    ASSERT_TRUE(vehicle && wall && factory && shop && menu && joystick);
+    game::GameManager& gm = *game::GameManager::Instance;
+    engine::SceneObject* pointer = game::UIManager::Instance->UpgradeFinger1.Get();
+    ASSERT_NE(pointer, nullptr);
+    EXPECT_EQ(pointer->transform().parent(), &menu->transform()) << "it rides on the panel";
+    EXPECT_FALSE(pointer->activeSelf());
+    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    world.RunSeconds(1.5f);
+    ASSERT_EQ(gm.unreceiveItems.size(), 3u) << "a level-0 wall drops three";
+    const Vec3 loot = gm.unreceiveItems.back()->transform().position();
+    DriveTo(*vehicle, loot - Vec3(0, 0, 3.5f), 0.5f);
+    world.RunSeconds(1.0f);
+    DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
+    world.RunSeconds(3.0f);
+    const int price = game::DataStorage::Instance->UpgradesSetting->MoneyPerOneStone;
+    ASSERT_EQ(gm.CashAmount(), 3 * price) << "three items sold";
+    ASSERT_TRUE(gm.CanUseShop) << "the factory unlocked the shop";
+
+    DriveTo(*vehicle, shop->transform().position(), 0.4f, [&] { return !joystick->activeSelf(); });
+    world.RunSeconds(1.5f);
+    ASSERT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "the menu slid up";
+    ASSERT_TRUE(game::UIManager::Instance->ItsATutor) << "the upgrade step runs";
+    EXPECT_TRUE(pointer->activeSelf());
+
+    Tap("UI/UpgradeMenu/Close");
+    world.RunSeconds(1.2f);
+    EXPECT_NEAR(menu->transform().position().y, -465.0f, 1.0f) << "the menu closed";
+    EXPECT_TRUE(joystick->activeSelf());
+    EXPECT_TRUE(game::UIManager::Instance->ItsATutor) << "the step stays open";
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialThirdStep), 0);
+
+    // Drive on, off the pad to the north, and come back.
+    const Vec3 pad = shop->transform().position();
+    DriveTo(*vehicle, pad + Vec3(0, 0, 8.0f), 0.5f);
+    EXPECT_LT(glm::distance(vehicle->transform().position(), pad + Vec3(0, 0, 8.0f)), 1.0f)
+        << "the vehicle drives again";
+    DriveTo(*vehicle, pad, 0.4f, [&] { return !joystick->activeSelf(); });
+    world.RunSeconds(1.5f);
+    EXPECT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "open again";
+    EXPECT_TRUE(pointer->activeSelf()) << "with the step's pointer";
+}
+
+// With the price of an upgrade on hand, the upgrade step still wants its purchase before the
+// menu lets the vehicle go.
+TEST_F(LevelContentTest, AShopVisitWithAnAffordableUpgradeMustBuyBeforeClosing) {
+    save.store().SetInt(game::StoreKeys::CashAmount, 120);
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* factory = world.Find("Base/Factory");
+    engine::SceneObject* shop = world.Find("Base/Shop");
+    engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
+    engine::SceneObject* joystick = world.Find("UI/Joystick");
+    ASSERT_TRUE(vehicle && factory && shop && menu && joystick);
+    // Straight to the factory, before breaking anything: the shop unlocks.
+    DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
+    world.RunFrames(5);
+    ASSERT_TRUE(game::GameManager::Instance->CanUseShop);
+    DriveTo(*vehicle, shop->transform().position(), 0.4f, [&] { return !joystick->activeSelf(); });
+    world.RunSeconds(1.5f);
+    ASSERT_TRUE(game::UIManager::Instance->ItsATutor);
+
+    Tap("UI/UpgradeMenu/Close");
+    world.RunSeconds(1.2f);
+    EXPECT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "refused: 120 pays for one";
+    EXPECT_FALSE(joystick->activeSelf());
+
+    Tap("UI/UpgradeMenu/Stack/Buy");
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::StackLevel), 1);
+    EXPECT_FALSE(game::UIManager::Instance->ItsATutor) << "the purchase ends the step";
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::IsTutorialDone), 1);
+    Tap("UI/UpgradeMenu/Close");
+    world.RunSeconds(1.2f);
+    EXPECT_NEAR(menu->transform().position().y, -465.0f, 1.0f);
+    EXPECT_TRUE(joystick->activeSelf());
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless

@@ -1,8 +1,8 @@
 #include "tests/game/ContentWorld.h"
 
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "game/core/GameTypes.h"
 
 namespace game::test {

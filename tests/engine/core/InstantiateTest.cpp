@@ -70,12 +70,4 @@ TEST(RandomTest, SeededRangesStayInBounds) {
     EXPECT_EQ(Random::Range(5, 2), 5);
 }
 
-TEST(LogTest, TheGlobalSwitchSilencesTheLog) {
-    Log::SetEnabled(false);
-    EXPECT_FALSE(Log::Enabled());
-    Log::Warning("not shown {}", 1);
-    Log::SetEnabled(true);
-    EXPECT_TRUE(Log::Enabled());
-}
-
 }  // namespace

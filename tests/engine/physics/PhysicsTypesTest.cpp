@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/physics/Physics.h"
 #include "engine/view/Rendering.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
-#include "engine/data/EngineTypes.h"
 
 using namespace engine;
 

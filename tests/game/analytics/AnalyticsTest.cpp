@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "game/analytics/AppsflyerSDKInitializer.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"
+#include "tests/LogCapture.h"
 #include "tests/game/GameScene.h"
 #include "tests/game/GameTestSupport.h"
-#include "tests/game/LogCapture.h"
 
 using namespace engine;
 using namespace game;

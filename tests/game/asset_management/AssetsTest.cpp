@@ -5,10 +5,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "game/asset_management/Assets.h"
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/core/GameTypes.h"

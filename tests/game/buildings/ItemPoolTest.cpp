@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "game/buildings/ItemPool.h"
 #include "game/collections/Ref.h"
 #include "game/collections/SerializedDictionary.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/ItemTypes.h"
-#include "tests/game/LogCapture.h"
+#include "tests/LogCapture.h"
 
 using namespace engine;
 using namespace game;

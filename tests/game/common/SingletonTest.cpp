@@ -2,7 +2,7 @@
 
 #include "engine/core/Core.h"
 #include "game/common/Singleton.h"
-#include "tests/game/LogCapture.h"
+#include "tests/LogCapture.h"
 
 using namespace engine;
 

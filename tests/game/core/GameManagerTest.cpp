@@ -200,7 +200,7 @@ TEST_F(GameManagerTest, LootPoolHandsOutHiddenSurvivingItemsAndTakesBackWhatStil
     EXPECT_TRUE(lying->sceneObject().surviveSceneLoads());
     scene.gm->unreceiveItems.emplace_back(lying);
     scene.gm->unreceiveItems.emplace_back(collected);
-    collected->sceneObject().SetActive(false);  // picked up: inactive, outside the pool
+    collected->sceneObject().SetActive(false);  // switched off by hand: outside the pool
     SceneObject& gone = world.CreateObject("Gone");
     scene.gm->unreceiveItems.emplace_back(&gone.AddComponent<SomeItem>());
     Destroy(gone);

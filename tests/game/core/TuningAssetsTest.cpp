@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"

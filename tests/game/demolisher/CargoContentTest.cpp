@@ -5,7 +5,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
@@ -40,7 +39,8 @@ TEST(CargoContentTest, AScenesFieldCollectsOntoTheCargoTheFileNames) {
     std::vector<int> capacities;
     for (const auto& stack : cargo->ItemStacks())
         capacities.push_back(stack->Capacity());
-    EXPECT_EQ(capacities, (std::vector<int>{3, 3, 3})) << "10 from the start params, rounded down";
+    EXPECT_EQ(capacities, (std::vector<int>{4, 3, 3}))
+        << "10 from the start params, the remainder to the first stack";
 
     // Lying loot without a config would be ready at once: it is dropped and loaded here.
     auto* loot = world.FindObjectOfType<game::SomeItem>(true);

@@ -64,7 +64,7 @@ TEST_F(MagneticFieldTest, ReadyLootInTheSweepBecomesAStackItemFlyingOntoTheCargo
     scene.Steps(1);  // one second: collected in this frame's sweep
     EXPECT_FALSE(early.sceneObject().activeSelf());
     EXPECT_TRUE(late.sceneObject().activeSelf());
-    EXPECT_EQ(scene.gameManager->ItemsPool->FreeCount(), freeLoot) << "not back in its pool";
+    EXPECT_EQ(scene.gameManager->ItemsPool->FreeCount(), freeLoot + 1) << "back in its pool";
     ASSERT_EQ(scene.stacks[0]->Count(), 1);
     EXPECT_EQ(scene.FreeStackItems(), ItemPool::PreFill - 1) << "taken from the pool";
     game::ItemBase* item = scene.stacks[0]->StackItems()[0].Get();

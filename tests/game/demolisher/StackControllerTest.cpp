@@ -45,14 +45,19 @@ protected:
     int fullEvents = 0;
 };
 
-TEST(StackControllerSharesTest, TheCapacityGoesEvenlyToTheStacksRoundedDown) {
+TEST(StackControllerSharesTest, TheCapacityGoesEvenlyToTheStacksAndTheRemainderToTheFirst) {
     struct Case {
         int capacity;
         int stacks;
         std::vector<int> capacities;
     };
-    for (const Case& c : std::vector<Case>{
-             {10, 2, {5, 5}}, {10, 3, {3, 3, 3}}, {7, 1, {7}}, {2, 3, {0, 0, 0}}, {0, 2, {0, 0}}}) {
+    for (const Case& c : std::vector<Case>{{10, 2, {5, 5}},
+                                           {10, 3, {4, 3, 3}},
+                                           {11, 3, {4, 4, 3}},
+                                           {7, 2, {4, 3}},
+                                           {7, 1, {7}},
+                                           {2, 3, {1, 1, 0}},
+                                           {0, 2, {0, 0}}}) {
         cargo_test::CargoScene s;
         s.BuildCargo(c.capacity, c.stacks);
         std::vector<int> capacities;
@@ -68,7 +73,7 @@ TEST_F(StackControllerTest, OnlyChildrenWithAStackShareTheCapacity) {
         scene.world.CreateObject("Lamp", &scene.cargo->transform());  // carries no stack
     });
     EXPECT_EQ(scene.cargo->ItemStacks().size(), 2u);
-    EXPECT_EQ(Capacities(), (std::vector<int>{2, 2}));
+    EXPECT_EQ(Capacities(), (std::vector<int>{3, 2}));
 }
 
 TEST_F(StackControllerTest, TheTotalReachingTheCapacityMarksTheCargoFullOnceAndShowsTheLabel) {

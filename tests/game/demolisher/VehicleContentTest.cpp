@@ -6,7 +6,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/motion/ParticleSystem.h"

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/UI.h"

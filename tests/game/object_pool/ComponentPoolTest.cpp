@@ -6,7 +6,7 @@
 #include "engine/core/Core.h"
 #include "game/object_pool/ComponentPool.h"
 #include "game/object_pool/ObjectPool.h"
-#include "tests/game/LogCapture.h"
+#include "tests/LogCapture.h"
 
 using namespace engine;
 using namespace game;
@@ -152,6 +152,24 @@ TEST_F(PoolFixture, GetSkipsInstancesDestroyedWhileWaiting) {
     Pooled* fresh = pool.Get();
     EXPECT_NE(fresh, nullptr);
     EXPECT_NE(fresh, keep);
+}
+
+// Instances that went with their scene while they waited are not kept: the next fill (a new
+// scene's set-up) or a put that would grow the list drops them, and they never count as free.
+TEST_F(PoolFixture, InstancesDestroyedWhileWaitingAreDroppedFromTheList) {
+    auto& pool = ComponentPool<Pooled>::Get(&prototype, 3);
+    std::vector<Pooled*> free;
+    for (int i = 0; i < 3; ++i)
+        free.push_back(pool.Get());
+    for (Pooled* p : free)
+        pool.Put(p);
+    Destroy(free[0]->sceneObject());
+    Destroy(free[1]->sceneObject());
+    world.RunFrames(1);
+    EXPECT_EQ(pool.FreeCount(), 1) << "destroyed instances are not free";
+    pool.Fill(2);
+    EXPECT_EQ(pool.FreeCount(), 3);
+    EXPECT_EQ(pool.HeldCount(), 3u) << "the destroyed entries went";
 }
 
 TEST_F(PoolFixture, SceneObjectTemplatesPoolTransformsOrTheElementOnTheClone) {

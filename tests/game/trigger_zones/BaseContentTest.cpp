@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "game/core/BaseController.h"
 #include "game/core/GameTypes.h"

@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(ShopStep, FactoryArrivalTest,
 
 struct CompletionCase {
     const char* name;
-    bool cargoOnceFull;
-    bool towardsFactory;  // else towards the next-level zone
+    bool cargoDelivered;  // full once and taken to the factory before the island is complete
+    bool cargoFullNow;    // full when the island is complete, not delivered yet
 };
 void PrintTo(const CompletionCase& c, std::ostream* os) {
     *os << c.name;
@@ -91,7 +91,7 @@ class IslandCompletionTest : public ArrowsTest,
 TEST_P(IslandCompletionTest, ACompletedIslandSendsThePlayerToTheBaseAndOnIntoIt) {
     const CompletionCase& c = GetParam();
     Build();
-    if (c.cargoOnceFull) {
+    if (c.cargoDelivered) {
         CargoFull();
         t.EnterBase();
         t.ReachFactory();
@@ -103,20 +103,36 @@ TEST_P(IslandCompletionTest, ACompletedIslandSendsThePlayerToTheBaseAndOnIntoIt)
     EXPECT_EQ(t.ArrowTarget(), &t.bridge->transform());
     EXPECT_TRUE(TutorialScene::Shown(t.nextLevelZoneArrow));
 
-    // A trip to the factory, once requested, keeps its claim on every later arrival.
+    if (c.cargoFullNow) {
+        // The cargo goes to the factory first, then the arrow turns to the zone.
+        CargoFull();
+        t.EnterBase();
+        EXPECT_EQ(t.ArrowTarget(), &t.factory->transform());
+        t.ReachFactory();
+        EXPECT_TRUE(t.ArrowShown());
+        EXPECT_EQ(t.ArrowTarget(), &t.nextLevelZone->transform());
+        t.LeaveForTheIsland();
+    }
     t.EnterBase();
     EXPECT_TRUE(t.ArrowShown());
-    EXPECT_EQ(t.ArrowTarget(),
-              c.towardsFactory ? &t.factory->transform() : &t.nextLevelZone->transform());
+    EXPECT_EQ(t.ArrowTarget(), &t.nextLevelZone->transform());
 
     NextIsland();
     EXPECT_FALSE(t.ArrowShown());
     EXPECT_FALSE(TutorialScene::Shown(t.nextLevelZoneArrow));
+
+    // Both trips are over: a later arrival at the base leaves the target alone.
+    t.arrow->smth = &t.bridge->transform();
+    t.LeaveForTheIsland();
+    t.EnterBase();
+    EXPECT_EQ(t.ArrowTarget(), &t.bridge->transform());
+    EXPECT_FALSE(t.ArrowShown());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cargo, IslandCompletionTest,
                          ::testing::Values(CompletionCase{"NeverFull", false, false},
-                                           CompletionCase{"OnceFull", true, true}),
+                                           CompletionCase{"Delivered", true, false},
+                                           CompletionCase{"FullNow", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ArrowsTest, EnteringTheBaseBeforeAnyRequestLeavesTheArrowAlone) {

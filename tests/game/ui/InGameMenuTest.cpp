@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/motion/Tween.h"
 #include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"

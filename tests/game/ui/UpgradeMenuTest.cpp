@@ -465,8 +465,59 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(info.param.name);
     });
 
-TEST_F(UpgradeMenuTest, TheMenuStaysOpenWhileTheTutorialRuns) {
-    Build();
+struct TutorialCloseCase {
+    const char* name;
+    int cash;
+    bool staysOpen;
+};
+void PrintTo(const TutorialCloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UpgradeMenuTutorialCloseTest : public UpgradeMenuTest,
+                                     public ::testing::WithParamInterface<TutorialCloseCase> {};
+
+// During the tutorial's upgrade step the menu waits for a purchase, but only one the cash can
+// pay: with nothing affordable it closes, its pointer goes, and both come back with the next
+// opening.
+TEST_P(UpgradeMenuTutorialCloseTest, TheMenuStaysOpenOnlyWhileAnUpgradeIsAffordable) {
+    const TutorialCloseCase& c = GetParam();
+    Build(c.cash);
+    SceneObject& finger = scene.world.CreateObject("Finger");
+    scene.ui->UpgradeFinger1 = &finger;
+    shopActivate.Raise();
+    scene.ui->ItsATutor = true;  // the shop's first opening starts the step
+    scene.world.RunFrames(61);
+    int starts = 0;
+    scene.upgradeMenu->OnStartMovementEvent.Subscribe([&] { ++starts; });
+    ASSERT_TRUE(engine::InvokeOperation(*scene.upgradeMenu, "DeactivateUpdateMenu", nullptr));
+    scene.world.RunFrames(61);
+    EXPECT_FLOAT_EQ(MenuHeight(),
+                    c.staysOpen ? UpgradeMenu::OpenHeight : UpgradeMenu::ClosedHeight);
+    EXPECT_EQ(scene.joystick->sceneObject().activeSelf(), !c.staysOpen);
+    EXPECT_EQ(starts, c.staysOpen ? 0 : 1);
+    EXPECT_EQ(finger.activeSelf(), c.staysOpen);
+    EXPECT_EQ(rigidbody->constraints() == engine::RigidbodyConstraints::FreezeAll, c.staysOpen);
+    EXPECT_TRUE(scene.ui->ItsATutor) << "the step stays open";
+    if (c.staysOpen) return;
+
+    shopActivate.Raise();  // the next visit
+    scene.world.RunFrames(61);
+    EXPECT_FLOAT_EQ(MenuHeight(), UpgradeMenu::OpenHeight);
+    EXPECT_TRUE(finger.activeSelf()) << "the pointer is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cash, UpgradeMenuTutorialCloseTest,
+    ::testing::Values(TutorialCloseCase{"CheapestAffordable", Speed.startPrice, true},
+                      TutorialCloseCase{"OneShortOfTheCheapest", Speed.startPrice - 1, false},
+                      TutorialCloseCase{"None", 0, false}),
+    [](const ::testing::TestParamInfo<TutorialCloseCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(UpgradeMenuTest, TheMenuStaysOpenWhileTheTutorialRunsUntilItsStepIsOver) {
+    Build(Stack.startPrice);
     shopActivate.Raise();
     scene.world.RunFrames(61);
     int starts = 0;

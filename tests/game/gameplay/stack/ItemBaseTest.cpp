@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/LogCapture.h"
+#include "tests/LogCapture.h"
 #include "tests/game/gameplay/stack/ItemTestSupport.h"
 
 using namespace engine;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/motion/Animator.h"
 #include "game/configs/items/ItemConfigBase.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "engine/data/EngineTypes.h"
 #include "engine/data/SceneLoader.h"
 #include "game/buildings/ItemPool.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
