@@ -79,7 +79,13 @@ fi
 
 if [ ! -f "$cache/sdl.stamp" ]; then
   echo "web: building SDL2"
-  emcmake cmake -S "$sdl" -B "$cache/build/sdl" -DCMAKE_BUILD_TYPE=Release \
+  # SDL's configure runs about 160 compile-and-link checks, minutes with emcc; for the versions
+  # they were taken from, their results are known.
+  seed=()
+  if emcc --version | head -1 | grep -q ' 3\.1\.6 ' && [[ "$sdl" == *libsdl2-2.26.5* ]]; then
+    seed=(-C "$root/scripts/web/sdl-checks.cmake")
+  fi
+  emcmake cmake -S "$sdl" -B "$cache/build/sdl" "${seed[@]}" -DCMAKE_BUILD_TYPE=Release \
     -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
     -DCMAKE_C_FLAGS="-Oz" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
   cmake --build "$cache/build/sdl" -j "$jobs"
