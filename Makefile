@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 GTEST_ARGS ?=
 RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
-.PHONY: run play deps build test test-fast test-sanitize bench format format-check clean \
+.PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean \
 	web serve-web test-web
 
 run: build
@@ -25,12 +25,16 @@ build: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps test-fast test-sanitize format-check
+test: deps test-fast check-content test-sanitize format-check
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 	cmake --build $(DEBUG) -j $(JOBS)
 	$(call RUN_TESTS,$(DEBUG))
+
+# Every scene, prefab, asset and picture of content/ loads.
+check-content: test-fast
+	$(DEBUG)/app/rubble --check-content
 
 test-sanitize:
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DRUBBLE_SANITIZE=ON -DRUBBLE_BENCH=OFF $(CMAKE_FLAGS)

@@ -72,6 +72,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
     app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
+    app.add_option("--input", out.input,
+                   "Play a script of timed inputs and screenshots from FILE (see InputScript.h)")
+        ->check(CLI::ExistingFile);
+    app.add_flag("--check-content", out.checkContent,
+                 "Load every scene, prefab and asset of the content, print each problem and exit "
+                 "(1 when there is any)");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

@@ -17,6 +17,8 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
+    bool checkContent = false;      // load every content file, print the problems, exit
+    std::string input;              // a script of timed inputs and screenshots
 };
 
 // Parses and checks the command line. Returns the exit code when the program should stop here

@@ -8,7 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
+#include <unistd.h>
+
+#include "app/ContentCheck.h"
 #include "app/Hooks.h"
+#include "app/InputScript.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
@@ -17,7 +21,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace rubble {
 namespace {
@@ -63,9 +67,21 @@ struct GameSession {
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::RenderSystem* renderer = nullptr;
+    InputScript script;
     RunResult result;
     int64_t frameCap = INT64_MAX;
     Clock::time_point start{}, last{};
+    int code = 0;
+
+    bool Shot(const std::string& file) {
+        if (!renderer) return false;
+        renderer->Redraw();
+        std::string error;
+        if (window->SaveScreenshot(file, &error)) return true;
+        std::fprintf(stderr, "rubble: screenshot %s: %s\n", file.c_str(), error.c_str());
+        code = 1;
+        return false;
+    }
 };
 
 void GameSessionDeleter::operator()(GameSession* session) const {
@@ -81,6 +97,26 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     engine::SetContentRoot(o.content);
+    if (o.checkContent) {
+        engine::RegisterEngineTypes();
+        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+        if (Hooks().registerTypes) Hooks().registerTypes();
+        // The scenes run against a scratch save, never the player's.
+        const fs::path scratch =
+            fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
+        engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+        const int problems = CheckContent(stderr);
+        engine::SetSaveStore(nullptr);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(scratch.string() + suffix, ec);
+        if (problems == 0)
+            std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
+        else
+            std::fprintf(stderr, "rubble: content in '%s': %d problem%s\n", o.content.c_str(),
+                         problems, problems == 1 ? "" : "s");
+        exitCode = problems == 0 ? 0 : 1;
+        return nullptr;
+    }
     engine::BuildList buildList;
     try {
         buildList = engine::BuildList::Load();
@@ -126,6 +162,15 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
                                                             world, *g.window);
     }
 
+    if (!o.input.empty()) {
+        std::string problem;
+        if (!g.script.Load(o.input, &problem)) {
+            std::fprintf(stderr, "rubble: --input: %s\n", problem.c_str());
+            exitCode = 2;
+            return nullptr;
+        }
+    }
+
     if (o.autoplay) {
         if (Hooks().startAutoplay)
             Hooks().startAutoplay(world);
@@ -150,8 +195,14 @@ bool StepGame(GameSession& g) {
             return false;
         }
     }
+    if (!o.input.empty()) {
+        g.script.Play(world, [&g](const std::string& file) { return g.Shot(file); });
+        if (g.script.quitRequested()) return false;
+    }
     float dt = HeadlessFrameTime;
-    if (g.window) {
+    // A scripted play steps a fixed frame time with a window too, so it plays the same on
+    // any machine.
+    if (g.window && o.input.empty()) {
         const auto now = Clock::now();
         if (result.frames > 0) dt = std::chrono::duration<float>(now - g.last).count();
         g.last = now;
@@ -186,17 +237,9 @@ int FinishGame(GameSession& g) {
     // The game saves on the quit call, whatever ended the run.
     g.world.SendApplicationQuit();
 
-    int code = 0;
-    if (!g.options.screenshot.empty() && g.renderer) {
-        g.renderer->Redraw();
-        std::string error;
-        if (!g.window->SaveScreenshot(g.options.screenshot, &error)) {
-            std::fprintf(stderr, "rubble: screenshot: %s\n", error.c_str());
-            code = 1;
-        }
-    }
+    if (!g.options.screenshot.empty()) g.Shot(g.options.screenshot);
     if (g.options.report) PrintReport(g.options, g.world, g.seed, g.result);
-    return code;
+    return g.code;
 }
 
 engine::World& SessionWorld(GameSession& session) {

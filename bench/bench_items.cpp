@@ -12,8 +12,8 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/motion/Animator.h"
 #include "engine/view/Rendering.h"
+#include "game/GameTypes.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "game/gameplay/stack/ItemTypes.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/object_pool/ComponentPool.h"
 
@@ -28,7 +28,7 @@ struct Scene {
     ItemConfigRef config = std::make_shared<ItemConfigBase>();
 
     Scene() {
-        RegisterItemTypes(ComponentRegistry::Instance());
+        RegisterGameTypes(ComponentRegistry::Instance());
         SceneObject& parked = world.CreateObject("Templates");
         parked.SetActive(false);
         SceneObject& t = world.CreateObject("StackItem", &parked.transform());

@@ -50,6 +50,7 @@ public:
     const ComponentTypeInfo& typeInfo() const { return *_type; }
     int executionOrder() const { return _type->executionOrder; }
 
+    // Defined in SceneObject.h.
     template <class T>
     T* GetComponent() const;
     template <class T>
@@ -110,5 +111,3 @@ struct ComponentCalls {
 };
 
 }  // namespace engine
-
-#include "engine/core/Transform.h"

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/SceneObject.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "engine/render/DrawList.h"
 
+#include <algorithm>
+
 namespace engine {
 
 void DrawList::Clear() {
@@ -55,6 +57,16 @@ void DrawList::AddQuad(const Vec2& min, const Vec2& max, const Color& color, UiS
     d.shapeMin = shapeMin;
     d.shapeMax = shapeMax;
     ui.push_back(d);
+}
+
+void DrawList::AddImage(const Vec2& min, const Vec2& max, const Color& color,
+                        std::string_view texture, const Vec2& shapeMin, const Vec2& shapeMax) {
+    const size_t before = ui.size();
+    AddQuad(min, max, color, UiShape::Rect, shapeMin, shapeMax);
+    if (ui.size() == before) return;
+    auto it = std::find(textures.begin(), textures.end(), texture);
+    if (it == textures.end()) it = textures.insert(textures.end(), std::string(texture));
+    ui.back().texture = static_cast<int>(it - textures.begin());
 }
 
 void DrawList::AddText(std::string_view text, const Vec2& min, const Vec2& max, float fontSize,

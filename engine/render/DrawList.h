@@ -82,6 +82,9 @@ struct UiDraw {
     uint32_t charCount = 0;
     float fontSize = 48.0f;  // line height in canvas units
     TextAlign align = TextAlign::Center;
+    // Quad only: a picture (index into DrawList::textures) shown instead of the shape, tinted
+    // by the colour; -1 for none.
+    int texture = -1;
 };
 
 // Everything one frame draws, in plain data: a scene adapter fills it from the world's
@@ -98,6 +101,9 @@ struct DrawList {
     std::vector<ShadowDraw> shadows;
     std::vector<UiDraw> ui;
     std::string textChars;
+    // Content paths of the pictures UI quads show. Kept across Clear(): a handful of names that
+    // the renderer caches by index.
+    std::vector<std::string> textures;
 
     void Clear();
     void AddMesh(const MeshHandle& mesh, const Mat4& model, const Color& color);
@@ -108,6 +114,9 @@ struct DrawList {
     void AddQuad(const Vec2& min, const Vec2& max, const Color& color,
                  UiShape shape = UiShape::Rect, const Vec2& shapeMin = Vec2(0.0f),
                  const Vec2& shapeMax = Vec2(1.0f));
+    // A quad showing part of a picture (shapeMin..shapeMax of it, 0..1 from the bottom left).
+    void AddImage(const Vec2& min, const Vec2& max, const Color& color, std::string_view texture,
+                  const Vec2& shapeMin = Vec2(0.0f), const Vec2& shapeMax = Vec2(1.0f));
     void AddText(std::string_view text, const Vec2& min, const Vec2& max, float fontSize,
                  const Color& color, TextAlign align = TextAlign::Center);
     std::string_view TextOf(const UiDraw& d) const {

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <unordered_map>
 
+#include "engine/data/Content.h"
 #include "engine/render/Font.h"
 #include "engine/render/Gl.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
@@ -87,9 +90,13 @@ constexpr const char* UiFragmentSource = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
+uniform int uPicture;  // 1: an RGBA picture tinted by the colour; 0: the atlas's coverage
 out vec4 fragColor;
 void main() {
-    fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
+    if (uPicture == 1)
+        fragColor = vColor * texture(uAtlas, vUv);
+    else
+        fragColor = vec4(vColor.rgb, vColor.a * texture(uAtlas, vUv).r);
 }
 )";
 
@@ -194,8 +201,17 @@ struct Renderer::Impl {
     GLint litViewProjection = -1, litModel = -1, litNormalMatrix = -1, litColor = -1,
           litToLight = -1, litLightColor = -1, litAmbient = -1;
     GLint unlitViewProjection = -1;
-    GLint uiProjection = -1, uiAtlasUnit = -1;
+    GLint uiProjection = -1, uiAtlasUnit = -1, uiPicture = -1;
     GLuint atlas = 0;
+    // Pictures by DrawList::textures index: 0 not loaded yet, NoPicture when it cannot be read.
+    static constexpr GLuint NoPicture = ~0u;
+    std::vector<GLuint> pictures;
+    // Runs of UI vertices sharing one texture (-1: the atlas).
+    struct UiRun {
+        int texture;
+        size_t first, count;
+    };
+    std::vector<UiRun> uiRuns;
     DynamicBuffer world, uiBuffer;
 
     std::unordered_map<const Mesh*, GpuMesh> meshes;
@@ -215,6 +231,8 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &uiBuffer.vao);
         glDeleteBuffers(1, &uiBuffer.vbo);
         glDeleteTextures(1, &atlas);
+        for (GLuint p : pictures)
+            if (p != 0 && p != NoPicture) glDeleteTextures(1, &p);
         glDeleteProgram(lit);
         glDeleteProgram(unlit);
         glDeleteProgram(ui);
@@ -252,6 +270,7 @@ struct Renderer::Impl {
         unlitViewProjection = glGetUniformLocation(unlit, "uViewProjection");
         uiProjection = glGetUniformLocation(ui, "uProjection");
         uiAtlasUnit = glGetUniformLocation(ui, "uAtlas");
+        uiPicture = glGetUniformLocation(ui, "uPicture");
 
         glGenTextures(1, &atlas);
         glBindTexture(GL_TEXTURE_2D, atlas);
@@ -470,11 +489,51 @@ struct Renderer::Impl {
         uiVertices.insert(uiVertices.end(), {bl, br, tr, bl, tr, tl});
     }
 
+    // The GL texture of picture `index`, loaded from content on first use.
+    GLuint Picture(const DrawList& list, int index) {
+        if (index < 0 || static_cast<size_t>(index) >= list.textures.size()) return NoPicture;
+        if (pictures.size() < list.textures.size()) pictures.resize(list.textures.size(), 0);
+        GLuint& p = pictures[static_cast<size_t>(index)];
+        if (p != 0) return p;
+        ImageData image;
+        std::string problem;
+        const std::string& name = list.textures[static_cast<size_t>(index)];
+        problem = ContentPathProblem(name);
+        if (!problem.empty() || !LoadImageFile(ContentFilePath(name), image, &problem)) {
+            std::fprintf(stderr, "rubble: picture %s: %s\n", name.c_str(), problem.c_str());
+            return p = NoPicture;
+        }
+        glGenTextures(1, &p);
+        glBindTexture(GL_TEXTURE_2D, p);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, image.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return p;
+    }
+
     void DrawUi(const DrawList& list) {
         uiVertices.clear();
+        uiRuns.clear();
+        auto startRun = [&](int texture) {
+            if (uiRuns.empty() || uiRuns.back().texture != texture)
+                uiRuns.push_back({texture, uiVertices.size(), 0});
+        };
         for (const UiDraw& d : list.ui) {
             const Vec4 color = ToVec4(d.color);
             if (d.kind == UiDraw::Kind::Quad) {
+                if (d.texture >= 0 && Picture(list, d.texture) != NoPicture) {
+                    // Picture rows run top first, while canvas y is up.
+                    startRun(d.texture);
+                    UiRect(d.min, d.max, {d.shapeMin.x, 1.0f - d.shapeMax.y},
+                           {d.shapeMax.x, 1.0f - d.shapeMin.y}, color);
+                    continue;
+                }
+                startRun(-1);
                 // The shape's visible part: u across, v down the atlas while canvas y is up.
                 const Font::UvRect r = font->ShapeUv(d.shape);
                 const Vec2 size = r.max - r.min;
@@ -486,24 +545,35 @@ struct Renderer::Impl {
                 continue;
             }
             if (d.firstChar + d.charCount > list.textChars.size()) continue;
+            startRun(-1);
             glyphs.clear();
             font->Layout(list.TextOf(d), d.min, d.max, d.fontSize, d.align, glyphs);
             for (const Font::GlyphQuad& g : glyphs)
                 UiRect(g.min, g.max, g.uvMin, g.uvMax, color);
         }
         if (uiVertices.empty()) return;
+        for (size_t i = 0; i < uiRuns.size(); ++i)
+            uiRuns[i].count =
+                (i + 1 < uiRuns.size() ? uiRuns[i + 1].first : uiVertices.size()) - uiRuns[i].first;
         const Mat4 projection = glm::ortho(0.0f, CanvasWidth, 0.0f, CanvasHeight, -1.0f, 1.0f);
         glUseProgram(ui);
         glUniformMatrix4fv(uiProjection, 1, GL_FALSE, &projection[0][0]);
         glUniform1i(uiAtlasUnit, 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, atlas);
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(uiBuffer.vao);
         uiBuffer.Upload(uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices.size()));
+        for (const UiRun& run : uiRuns) {
+            if (run.count == 0) continue;
+            const bool picture = run.texture >= 0;
+            glUniform1i(uiPicture, picture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D,
+                          picture ? pictures[static_cast<size_t>(run.texture)] : atlas);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
+                         static_cast<GLsizei>(run.count));
+        }
     }
 
     void Draw(const DrawList& list, int surfaceWidth, int surfaceHeight) {

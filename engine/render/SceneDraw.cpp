@@ -26,6 +26,11 @@ TextAlign AlignOf(TextAlignment a) {
     }
 }
 
+// A texture named by a content path of a PNG file is drawn from that picture.
+bool IsPicture(const std::string& texture) {
+    return texture.size() > 4 && texture.compare(texture.size() - 4, 4, ".png") == 0;
+}
+
 // Images name their look in content; the renderer draws these two itself. Any other name shows
 // the image's plain rectangle in its colour.
 UiShape ShapeOf(const std::string& texture) {
@@ -155,6 +160,12 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
             const Rect r = image->VisibleRect();
             const UiShape shape = ShapeOf(image->texture());
             const Color color = ButtonTint(o, image->color());
+            if (IsPicture(image->texture())) {
+                const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
+                out.AddImage(r.min, r.max, color, image->texture(), (r.min - whole.min) / size,
+                             (r.max - whole.min) / size);
+                continue;
+            }
             if (shape == UiShape::Rect) {
                 out.AddQuad(r.min, r.max, color);
                 continue;

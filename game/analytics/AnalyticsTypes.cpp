@@ -1,4 +1,5 @@
-#include "game/analytics/AnalyticsTypes.h"
+#include "engine/data/ComponentRegistry.h"
+#include "game/GameTypes.h"
 
 #include "game/analytics/AppsflyerSDKInitializer.h"
 #include "game/analytics/FacebookManager.h"

@@ -1,6 +1,5 @@
 #include "game/buildings/Obstacle.h"
 
-#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collision.h"
 #include "game/core/Tags.h"
 
@@ -72,13 +71,6 @@ engine::Routine Piece::SetColliderDisableWithDelay(float time, float offTime) {
 engine::Routine Piece::SetObjectDisableWithDelay(float time) {
     co_await engine::WaitRealSeconds(time);
     sceneObject().SetActive(false);
-}
-
-void RegisterObstacleTypes(engine::ComponentRegistry& registry) {
-    registry.Register<Obstacle>("Obstacle");
-    registry.Register<ObstaclePiece>("ObstaclePiece")
-        .Operation("Inhumation", &ObstaclePiece::Inhumation);
-    registry.Register<Piece>("Piece");
 }
 
 }  // namespace game

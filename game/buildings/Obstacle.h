@@ -7,10 +7,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
-namespace engine {
-class ComponentRegistry;
-}
-
 namespace game {
 
 // One rigid piece of an obstacle. Once its obstacle is struck (or Inhumation is called) it
@@ -77,8 +73,5 @@ private:
 
     engine::ObjPtr<engine::BoxCollider> _collider;
 };
-
-// Registers the obstacle and fragment components.
-void RegisterObstacleTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

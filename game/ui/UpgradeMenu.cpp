@@ -42,9 +42,17 @@ int Cash() {
 }  // namespace
 
 std::string FormatStatValue(float value) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7G", static_cast<double>(value));
-    return buffer;
+    // Two decimals are all a stat needs; float noise ("0.4400001") would overflow the label.
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    std::string text = buffer;
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
 }
 
 void UpgradeMenu::Fields(engine::FieldVisitor& f) {

@@ -102,8 +102,8 @@ private:
     engine::TweenHandle _slide;
 };
 
-// A stat value as the menu's labels show it: at most seven significant digits, no trailing
-// zeros, no decimal point for a whole number ("15", "0.4", "22.5").
+// A stat value as the menu's labels show it: rounded to two decimals, no trailing zeros, no
+// decimal point for a whole number ("15", "0.44", "22.5").
 std::string FormatStatValue(float value);
 
 }  // namespace game

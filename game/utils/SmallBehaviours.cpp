@@ -4,8 +4,6 @@
 #include <cmath>
 
 #include "engine/core/ProcessState.h"
-#include "engine/data/ComponentRegistry.h"
-#include "game/common/DemoRandomElement.h"
 
 namespace game {
 
@@ -51,16 +49,6 @@ void ScalerSmooth::Update() {
     const float c = std::clamp(t, 0.0f, 1.0f);
     transform().SetLocalScale(currentScale + (target - currentScale) * c);
     if (t >= 1.0f) SetEnabled(false);
-}
-
-void RegisterUtilityTypes(engine::ComponentRegistry& registry) {
-    ApplicationExt::GameInit();
-    registry.Register<KeepAcrossScenes>("KeepAcrossScenes");
-    registry.Register<MainCamera>("MainCamera");
-    registry.Register<RotatorPhysicsStep>("RotatorPhysicsStep");
-    registry.Register<ScalerSmooth>("ScalerSmooth")
-        .Operation("SetTargetScale", &ScalerSmooth::SetTargetScale);
-    registry.Register<DemoRandomElement>("DemoRandomElement");
 }
 
 }  // namespace game

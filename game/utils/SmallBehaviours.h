@@ -6,10 +6,6 @@
 #include "engine/data/Fields.h"
 #include "engine/view/Rendering.h"
 
-namespace engine {
-class ComponentRegistry;
-}
-
 namespace game {
 
 // Whether the application has begun to quit.
@@ -79,8 +75,5 @@ private:
     engine::Vec3 target{0.0f};
     float t = 0.0f;
 };
-
-// Registers these components and starts the quitting flag.
-void RegisterUtilityTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

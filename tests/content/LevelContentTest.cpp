@@ -5,12 +5,15 @@
 #include <functional>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -25,17 +28,19 @@
 #include "engine/view/Joystick.h"
 #include "engine/view/UI.h"
 #include "engine/view/VirtualCamera.h"
+#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
+#include "game/core/BaseController.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -123,6 +128,29 @@ protected:
         return scenes->activeSceneName() == name;
     }
 
+    void ClearIslandAndPressNext();
+
+    // The way to play that works: round a house with the stick held, the vehicle about three
+    // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
+    static constexpr float CircleRadius = 5.5f;
+    // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
+    // or until `done` says so. Returns the seconds taken.
+    float CircleAround(Vec3 centre, float radius, float seconds,
+                       const std::function<bool()>& done) {
+        const float speed = game::GameManager::Instance->Demolisher->GetDemolisherData(
+            game::DemolisherDataType::Speed);
+        (void)centre;
+        float heading = 0.0f;
+        int frame = 0;
+        for (; frame < static_cast<int>(seconds * 60.0f) && !done(); ++frame) {
+            Steer(Vec2(std::cos(heading), std::sin(heading)));
+            world.RunFrames(1);
+            heading += speed / radius / 60.0f;
+        }
+        Release();
+        return static_cast<float>(frame) / 60.0f;
+    }
+
     game::test::TempSave save;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -155,28 +183,46 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
         EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
 
+        // A row of islands 200 apart along x; only the first one's buildings are awake.
+        const game::GameManager& gm = *game::GameManager::Instance;
+        ASSERT_GE(gm.Islands.size(), 3u);
+        for (size_t i = 0; i < gm.Islands.size(); ++i) {
+            ASSERT_NE(gm.Islands[i].Get(), nullptr);
+            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x,
+                            200.0f * static_cast<float>(i));
+        }
+
         // What nothing checks at run time: every part sits on the building layer, names a
         // level of the tuning table, and its parent's child 1 is its fragment version, which
-        // stays hidden until the part breaks.
+        // stays hidden until the part breaks. Only the first island's parts are counted.
         const auto parts = All<game::BuildPart>();
         const auto towers = All<game::SuperBuilding>();
-        EXPECT_GE(parts.size() + towers.size(), 20u);
-        EXPECT_GE(towers.size(), 1u);
-        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), static_cast<int>(parts.size() + towers.size()));
+        int awake = 0;
         for (game::BuildPart* part : parts) {
             SCOPED_TRACE(part->transform().parent()->sceneObject().name());
             EXPECT_EQ(part->sceneObject().layer(), game::Layers::Building);
             EXPECT_GE(part->BuildPartLevel, 0);
             EXPECT_LT(part->BuildPartLevel, static_cast<int>(storage->BuildingParams.size()));
-            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
             const engine::Transform* parent = part->transform().parent();
             ASSERT_NE(parent, nullptr);
             ASSERT_GE(parent->childCount(), 2);
             EXPECT_NE(parent->GetChild(1), &part->transform());
             EXPECT_FALSE(parent->GetChild(1)->sceneObject().activeSelf());
+            if (!part->sceneObject().activeInHierarchy()) continue;
+            ++awake;
+            EXPECT_EQ(part->HP, storage->BuildingParams[part->BuildPartLevel]->BuildPartHP);
         }
         for (game::SuperBuilding* tower : towers)
+            awake += tower->sceneObject().activeInHierarchy();
+        EXPECT_GE(awake, 30);
+        EXPECT_EQ(ui.InGameMenu->BuildPartsCount(), awake);
+        EXPECT_GE(towers.size(), 3u);
+        for (game::SuperBuilding* tower : towers)
             EXPECT_EQ(tower->sceneObject().layer(), game::Layers::Building);
+
+        // A few seconds of play without a single error.
+        world.RunSeconds(3.0f);
+        EXPECT_EQ(scenes->lastError(), "");
     }
 }
 
@@ -251,7 +297,7 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "BaseCamera");
 
     // To the point south of the house where the circle starts, steering straight at it.
-    const float radius = 4.6f;
+    const float radius = CircleRadius;
     const Vec3 centre = house->transform().position();
     const Vec3 start = centre - Vec3(0, 0, radius);
     for (int frame = 0; frame < 600; ++frame) {
@@ -269,18 +315,12 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
     EXPECT_EQ(engine::VirtualCamera::Current()->name(), "FollowCamera") << "out of the base";
     EXPECT_EQ(menu.BrokenBuildPartsCount(), 0);
 
-    // Round and round, anticlockwise: the heading turns at speed / radius.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
     game::BuildPart* broken = nullptr;
-    float heading = 0.0f;
-    for (int frame = 0; frame < 60 * 40 && !broken; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
+    CircleAround(centre, radius, 40.0f, [&] {
         for (game::BuildPart* part : All<game::BuildPart>())
             if (part->_isDestroyed) broken = part;
-    }
-    Release();
+        return broken != nullptr;
+    });
     ASSERT_NE(broken, nullptr) << "forty seconds round the house broke nothing";
 
     // The part swapped itself for its fragments and dropped its level's loot where it stood.
@@ -297,9 +337,10 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_TRUE(item->ItemConfig());
     }
 
-    // The loot drops to the ground and becomes collectable a second later.
+    // The loot drops to the ground and becomes collectable a second later (the ball, still
+    // swinging, may knock down more meanwhile).
+    const game::SomeItem& loot = *gm.unreceiveItems.front();
     world.RunSeconds(1.5f);
-    const game::SomeItem& loot = *gm.unreceiveItems.back();
     EXPECT_TRUE(loot.ReadyToCollect());
     EXPECT_LT(loot.transform().position().y, 1.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
@@ -312,15 +353,39 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
 }
 
-// The island's end as a player meets it: everything knocked down, the congratulation screen,
-// the next-level zone at the base, the button, and through the loading scene to level 2.
-TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo) {
+// The swing as the README tells it: from the start of a fresh game, circling the first house
+// knocks every part of it down within a minute.
+TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
     scenes->LoadSceneNow(1);
-    world.RunFrames(5);
+    world.RunFrames(10);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
+    ASSERT_TRUE(vehicle && house);
+    std::vector<game::BuildPart*> parts;
+    house->GetComponentsInChildren(parts, true);
+    ASSERT_GE(parts.size(), 9u);
+    const Vec3 centre = house->transform().position();
+    DriveTo(*vehicle, centre - Vec3(0, 0, CircleRadius), 0.3f);
+    auto standing = [&] {
+        int n = 0;
+        for (const game::BuildPart* part : parts)
+            n += !part->_isDestroyed;
+        return n;
+    };
+    const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
+    EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
+    EXPECT_LT(took, 60.0f);
+    EXPECT_GE(game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount(),
+              static_cast<int>(parts.size()));
+}
+
+// The island's end as a player meets it: everything awake knocked down, the congratulation
+// screen, the next-level zone at the base, and the button that moves on.
+void LevelContentTest::ClearIslandAndPressNext() {
     for (game::BuildPart* part : All<game::BuildPart>())
-        part->HP = 0.0f;
+        if (part->sceneObject().activeInHierarchy()) part->HP = 0.0f;
     for (game::SuperBuilding* tower : All<game::SuperBuilding>())
-        tower->HP = 0.0f;
+        if (tower->sceneObject().activeInHierarchy()) tower->HP = 0.0f;
     world.RunSeconds(0.5f);
     engine::SceneObject* congrats = world.Find("UI/InGameMenu/Congratulations");
     engine::SceneObject* zone = world.Find("Base/NextLevelZone");
@@ -333,23 +398,97 @@ TEST_F(LevelContentTest, ClearingTheIslandLeadsThroughTheNextLevelZoneToLevelTwo
 
     // Drive back onto the zone's pad, then let go of the stick.
     engine::SceneObject* vehicle = world.Find("Demolisher");
-    const Vec3 target = zone->transform().position();
-    DriveTo(*vehicle, target, 0.4f);
+    DriveTo(*vehicle, zone->transform().position(), 0.4f);
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
     EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
-
     auto& input = engine::Input::Of(world);
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 2, at});
+}
+
+// Island 1 done: the base closes, the row slides 200 units over 6 s, and island 2 arrives with
+// its buildings awake and counted; the base opens again.
+TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    game::Island* first = gm.Islands[0].Get();
+    game::Island* second = gm.Islands[1].Get();
+    ASSERT_TRUE(first && second);
+    const engine::Transform* buildingsAt = second->transform().Find("Buildings");
+    ASSERT_NE(buildingsAt, nullptr);
+    const engine::SceneObject* wall = gm.BaseController->BaseFrontWall().Get();
+    ASSERT_NE(wall, nullptr);
+    ASSERT_GT(buildingsAt->childCount(), 0);
+    EXPECT_FALSE(buildingsAt->GetChild(0)->sceneObject().activeSelf());
+
+    ClearIslandAndPressNext();
+    world.RunFrames(2);
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
+    EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
+    world.RunSeconds(3.0f);
+    EXPECT_GT(second->transform().position().x, 1.0f);
+    EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(second->transform().position().x, 0.0f, 0.01f);
+    EXPECT_FALSE(first->sceneObject().activeSelf());
+    EXPECT_TRUE(buildingsAt->GetChild(0)->sceneObject().activeInHierarchy());
+    EXPECT_FALSE(wall->activeSelf()) << "the base opens again";
+    world.RunFrames(2);
+    int awake = 0;
+    for (game::BuildPart* part : All<game::BuildPart>())
+        awake += part->sceneObject().activeInHierarchy() && !part->_isDestroyed;
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        awake += tower->sceneObject().activeInHierarchy();
+    EXPECT_EQ(game::UIManager::Instance->InGameMenu->BuildPartsCount(), awake);
+    EXPECT_GE(awake, 30);
+}
+
+// After the last island of a scene the button leads through the loading scene to the next one.
+TEST_F(LevelContentTest, TheLastIslandLeadsToTheNextLevelScene) {
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 2);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 3);
+    scenes->LoadSceneNow(1);
+    world.RunSeconds(3.5f);
+    ASSERT_NEAR(game::GameManager::Instance->Islands[2]->transform().position().x, 0.0f, 0.01f);
+    ClearIslandAndPressNext();
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->text(), "Level 2") << "one level per island, counted across scenes";
+    EXPECT_EQ(level->text(), "Level 4") << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
+    EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 0);
+}
+
+// A player who quit on island 2 of the second scene starts there again: the boot scene loads
+// the scene, the row catches up in 3 s and only island 2 is awake.
+TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
+    save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 1);
+    save.store().SetInt(game::StoreKeys::LevelCounter, 5);
+    scenes->LoadSceneNow(0);
+    ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
+    world.RunFrames(2);
+    game::GameManager& gm = *game::GameManager::Instance;
+    EXPECT_EQ(gm.CurrentIslandNumber, 1);
+    EXPECT_FALSE(gm.Islands[0]->sceneObject().activeSelf());
+    EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
+    world.RunSeconds(3.5f);
+    EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
+    EXPECT_TRUE(gm.Islands[1]
+                    ->transform()
+                    .Find("Buildings")
+                    ->GetChild(0)
+                    ->sceneObject()
+                    .activeInHierarchy());
+    EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
+    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
+    EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
 }
 
 // The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
@@ -451,20 +590,12 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_FALSE(gm.CanUseShop);
 
     auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
-    const float radius = 4.6f;
     const Vec3 centre = house->transform().position();
-    driveTo(centre - Vec3(0, 0, radius), 0.3f);
+    driveTo(centre - Vec3(0, 0, CircleRadius), 0.3f);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
     // Round the house until the ball first lands a hit.
-    const float speed = gm.Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
-    float heading = 0.0f;
-    for (int frame = 0;
-         frame < 60 * 40 && save.store().GetInt(game::StoreKeys::TutorialFirstStep) == 0; ++frame) {
-        Steer(Vec2(std::cos(heading), std::sin(heading)));
-        world.RunFrames(1);
-        heading += speed / radius / 60.0f;
-    }
-    Release();
+    CircleAround(centre, CircleRadius, 40.0f,
+                 [&] { return save.store().GetInt(game::StoreKeys::TutorialFirstStep) != 0; });
     ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
     EXPECT_FALSE(hint->activeSelf());
     world.RunFrames(1);
@@ -476,6 +607,67 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// Runs the executable with `args`, returning its exit status, stdout and stderr.
+struct RunOutcome {
+    int status = -1;
+    std::string out, err;
+};
+RunOutcome RunRubble(const std::string& args) {
+    const std::string err =
+        ::testing::TempDir() + "rubble-content-" + std::to_string(::getpid()) + ".stderr";
+    const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
+    RunOutcome run;
+    FILE* pipe = popen(cmd.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        run.out.append(buffer.data(), n);
+    run.status = pclose(pipe);
+    if (FILE* f = std::fopen(err.c_str(), "r")) {
+        for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+            run.err.append(buffer.data(), n);
+        std::fclose(f);
+    }
+    std::filesystem::remove(err);
+    return run;
+}
+
+// The content check passes on the game's content, and on a damaged copy names every damaged
+// file (a prefab, a tuning asset, a picture) and fails.
+TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
+    const RunOutcome good = RunRubble("--check-content");
+    ASSERT_TRUE(WIFEXITED(good.status));
+    EXPECT_EQ(WEXITSTATUS(good.status), 0) << good.err;
+    EXPECT_EQ(good.err, "");
+
+    namespace fs = std::filesystem;
+    const fs::path copy =
+        fs::path(::testing::TempDir()) / ("rubble-bad-content-" + std::to_string(::getpid()));
+    fs::remove_all(copy);
+    fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    auto replace = [&](const char* file, const std::string& from, const std::string& to) {
+        const fs::path path = copy / file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(path) << text;
+    };
+    replace("prefabs/obstacles/Fence.json", "\"_isSpecific\"", "\"_isSpecifik\"");
+    replace("tuning/BuildParams2.json", "\"ItemsCount\"", "\"ItemCount\"");
+    std::ofstream(copy / "broken.png") << "not a picture";
+    const RunOutcome bad = RunRubble("--check-content --content '" + copy.string() + "'");
+    fs::remove_all(copy);
+    ASSERT_TRUE(WIFEXITED(bad.status));
+    EXPECT_EQ(WEXITSTATUS(bad.status), 1);
+    EXPECT_NE(bad.err.find("prefabs/obstacles/Fence.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("_isSpecifik"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("tuning/BuildParams2.json"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("broken.png"), std::string::npos) << bad.err;
 }
 
 // A new player's cautious first trip: one wall's three items sold, then the shop before any

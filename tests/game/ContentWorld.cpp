@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 
 namespace game::test {
 

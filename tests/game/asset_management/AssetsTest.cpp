@@ -9,9 +9,9 @@
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
+#include "game/GameTypes.h"
 #include "game/asset_management/Assets.h"
 #include "game/configs/items/ItemConfigBase.h"
-#include "game/core/GameTypes.h"
 #include "game/core/TuningAssets.h"
 #include "game/gameplay/stack/ItemStack.h"
 

@@ -8,11 +8,11 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
+#include "game/GameTypes.h"
 #include "game/buildings/ItemPool.h"
 #include "game/collections/Ref.h"
 #include "game/collections/SerializedDictionary.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "game/gameplay/stack/ItemTypes.h"
 #include "tests/LogCapture.h"
 
 using namespace engine;
@@ -35,7 +35,7 @@ struct ItemSceneFixture : ::testing::Test {
     ItemSceneFixture() {
         SetContentRoot(RUBBLE_TEST_DATA_DIR);
         RegisterEngineTypes();
-        RegisterItemTypes(ComponentRegistry::Instance());
+        RegisterGameTypes(ComponentRegistry::Instance());
         ComponentRegistry::Instance().Register<TableHolder>("TableHolder");
     }
 };

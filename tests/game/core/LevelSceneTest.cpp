@@ -6,12 +6,11 @@
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/view/UI.h"
+#include "game/GameTypes.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/StackController.h"
-#include "game/gameplay/stack/ItemTypes.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -26,7 +25,6 @@ class LevelSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
-        RegisterItemTypes(ComponentRegistry::Instance());
         RegisterGameTypes(ComponentRegistry::Instance());
         SetContentRoot(RUBBLE_TEST_DATA_DIR);
     }

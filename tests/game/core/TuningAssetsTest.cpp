@@ -5,11 +5,10 @@
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
-#include "game/gameplay/stack/ItemTypes.h"
 
 using namespace engine;
 using namespace game;
@@ -20,7 +19,6 @@ class TuningAssetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterEngineTypes();
-        RegisterItemTypes(ComponentRegistry::Instance());
         RegisterGameTypes(ComponentRegistry::Instance());
         SetContentRoot(RUBBLE_CONTENT_DIR);
     }

@@ -12,11 +12,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
+#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SuperBuilding.h"
-#include "game/core/GameTypes.h"
 #include "game/demolisher/Movement.h"
-#include "game/demolisher/VehicleTypes.h"
 #include "game/demolisher/WheelRotating.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
@@ -34,7 +33,6 @@ protected:
         engine::RegisterEngineTypes();
         engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
         game::RegisterGameTypes(registry);
-        game::RegisterVehicleTypes(registry);
         engine::Analytics::UseRecorder();
         engine::SetContentRoot(RUBBLE_TEST_DATA_DIR);
 

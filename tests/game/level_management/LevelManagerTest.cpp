@@ -13,7 +13,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/level_management/LevelManager.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/UI.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/LoadingScreen.h"
 #include "game/level_management/SceneCycle.h"

@@ -24,7 +24,7 @@ protected:
     // The factory with its intake point and its tagged collider, paying `moneyPerOneStone` per
     // item whatever price the scene gave it, and a stack-item template.
     void Build(int moneyPerOneStone = 3, int priceInScene = 99) {
-        game::RegisterItemTypes(engine::ComponentRegistry::Instance());  // the clips' end event
+        game::RegisterStackTypes(engine::ComponentRegistry::Instance());  // the clips' end event
         auto setting = std::make_shared<game::UpgradesSetting>();
         setting->MoneyPerOneStone = moneyPerOneStone;
         scene.Build([&] {

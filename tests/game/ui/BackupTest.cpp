@@ -7,7 +7,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/ui/Backup.h"
 #include "tests/game/GameTestSupport.h"
 

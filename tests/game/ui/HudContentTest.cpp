@@ -7,9 +7,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
+#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/core/GameManager.h"
-#include "game/core/GameTypes.h"
 #include "game/ui/InGameMenu.h"
 #include "tests/game/GameTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/motion/Tween.h"
-#include "game/core/GameTypes.h"
+#include "game/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/SceneCycle.h"
 #include "tests/game/trigger_zones/ZoneTestSupport.h"

@@ -11,8 +11,8 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/GameTypes.h"
 #include "game/core/BaseController.h"
-#include "game/core/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/Movement.h"
@@ -536,7 +536,7 @@ TEST_F(UpgradeMenuTest, TheMenuStaysOpenWhileTheTutorialRunsUntilItsStepIsOver) 
     EXPECT_EQ(starts, 1);
 }
 
-TEST(UpgradeMenuFormat, StatValuesShowSevenSignificantDigitsWithoutTrailingZeros) {
+TEST(UpgradeMenuFormat, StatValuesShowTwoDecimalsWithoutTrailingZeros) {
     const struct {
         float value;
         const char* text;
@@ -544,9 +544,14 @@ TEST(UpgradeMenuFormat, StatValuesShowSevenSignificantDigitsWithoutTrailingZeros
                  {0.4f, "0.4"},
                  {0.5f - 0.1f, "0.4"},
                  {22.5f, "22.5"},
-                 {1.0f / 3.0f, "0.3333333"},
+                 {1.0f / 3.0f, "0.33"},
+                 {0.6f - 0.08f * 2.0f, "0.44"},
+                 {0.6f - 0.08f * 3.0f, "0.36"},
+                 {33.75f, "33.75"},
+                 {75.9375f, "75.94"},
                  {-0.25f, "-0.25"},
                  {1234567.0f, "1234567"},
+                 {-0.001f, "0"},
                  {0.0f, "0"}};
     for (const auto& c : cases)
         EXPECT_EQ(game::FormatStatValue(c.value), c.text) << c.value;

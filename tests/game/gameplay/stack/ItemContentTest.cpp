@@ -6,9 +6,9 @@
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/motion/Animator.h"
+#include "game/GameTypes.h"
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "game/gameplay/stack/ItemTypes.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 
 using namespace engine;
@@ -22,7 +22,7 @@ struct GameContent : ::testing::Test {
     GameContent() {
         SetContentRoot(RUBBLE_CONTENT_DIR);
         RegisterEngineTypes();
-        RegisterItemTypes(ComponentRegistry::Instance());
+        RegisterGameTypes(ComponentRegistry::Instance());
     }
 };
 

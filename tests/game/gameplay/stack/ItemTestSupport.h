@@ -8,9 +8,9 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/motion/Animator.h"
 #include "engine/view/Rendering.h"
+#include "game/GameTypes.h"
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "game/gameplay/stack/ItemTypes.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/object_pool/ComponentPool.h"
 
@@ -74,7 +74,7 @@ struct ItemWorld {
     ItemWorld()
         : templates(world.CreateObject("Templates")),
           templateObject(world.CreateObject("StackItem", &templates.transform())) {
-        game::RegisterItemTypes(engine::ComponentRegistry::Instance());
+        game::RegisterStackTypes(engine::ComponentRegistry::Instance());
         templates.SetActive(false);
         templateObject.AddComponent<engine::MeshFilter>();
         templateObject.AddComponent<engine::MeshRenderer>();

@@ -9,9 +9,9 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
+#include "game/GameTypes.h"
 #include "game/buildings/ItemPool.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
-#include "game/gameplay/stack/interactions/InteractionTypes.h"
 #include "game/gameplay/stack/interactions/ItemDestructor.h"
 #include "game/gameplay/stack/interactions/ItemForwarders.h"
 #include "game/gameplay/stack/interactions/ItemGenerator.h"
@@ -29,7 +29,7 @@ struct InteractionsFixture : ::testing::Test, ItemWorld {
     ItemConfigRef blob = MakeConfig({1.0f});
     ItemConfigRef stone = MakeConfig({0.5f});
 
-    InteractionsFixture() { RegisterInteractionTypes(ComponentRegistry::Instance()); }
+    InteractionsFixture() { RegisterStackTypes(ComponentRegistry::Instance()); }
 
     ItemStack& AddStack(const std::string& name, int capacity, Transform* parent = nullptr) {
         SceneObject& o = world.CreateObject(name, parent);
@@ -338,8 +338,7 @@ TEST(InteractionsContent, ReferencesLoadFromAScene) {
     World world;
     SetContentRoot(RUBBLE_TEST_DATA_DIR);
     RegisterEngineTypes();
-    RegisterItemTypes(ComponentRegistry::Instance());
-    RegisterInteractionTypes(ComponentRegistry::Instance());
+    RegisterGameTypes(ComponentRegistry::Instance());
     LoadSceneFile(world, "interactions/Forwarders.json");
     world.RunFrames(1);
 

@@ -1,0 +1,11 @@
+#include "engine/data/ComponentRegistry.h"
+#include "game/GameTypes.h"
+#include "game/common/DemoRandomElement.h"
+
+namespace game {
+
+void RegisterCommonTypes(engine::ComponentRegistry& registry) {
+    registry.Register<DemoRandomElement>("DemoRandomElement");
+}
+
+}  // namespace game

@@ -1,0 +1,11 @@
+#include "engine/data/ComponentRegistry.h"
+#include "game/GameTypes.h"
+#include "game/configs/items/ItemConfigBase.h"
+
+namespace game {
+
+void RegisterConfigsTypes(engine::ComponentRegistry& registry) {
+    registry.RegisterAsset<ItemConfigBase>("ItemConfigBase");
+}
+
+}  // namespace game

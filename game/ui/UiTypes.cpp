@@ -1,0 +1,31 @@
+#include "engine/data/ComponentRegistry.h"
+#include "game/GameTypes.h"
+#include "game/ui/Backup.h"
+#include "game/ui/CongratulationScreen.h"
+#include "game/ui/InGameMenu.h"
+#include "game/ui/ProgressBarStar.h"
+#include "game/ui/UIManager.h"
+#include "game/ui/UpgradeMenu.h"
+
+namespace game {
+
+void RegisterUiTypes(engine::ComponentRegistry& registry) {
+    registry.Register<UIManager>("UIManager");
+    registry.Register<InGameMenu>("InGameMenu")
+        .Operation("NextIsland", &InGameMenu::NextIsland)
+        .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
+        .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
+    registry.Register<CongratulationScreen>("CongratulationScreen");
+    registry.Register<ProgressBarStar>("ProgressBarStar");
+    registry.Register<UpgradeMenu>("UpgradeMenu")
+        .Operation("UpgradeSpeed", &UpgradeMenu::UpgradeSpeed)
+        .Operation("UpgradeBall", &UpgradeMenu::UpgradeBall)
+        .Operation("UpgradeBody", &UpgradeMenu::UpgradeBody)
+        .Operation("UpgradeStack", &UpgradeMenu::UpgradeStack)
+        .Operation("DeactivateUpdateMenu", &UpgradeMenu::DeactivateUpdateMenu);
+    registry.Register<Backup>("Backup")
+        .Operation("ChangeUpgradeMenu", &Backup::ChangeUpgradeMenu)
+        .Operation("SaveUIData", &Backup::SaveUIData);
+}
+
+}  // namespace game
