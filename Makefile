@@ -24,8 +24,9 @@ build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE) -j $(JOBS)
 
-# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps test-fast check-content test-sanitize format-check
+# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the web page in a browser.
+test: deps test-fast check-content test-sanitize format-check test-web
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -53,7 +54,7 @@ bench: deps
 # Dependencies are built once into $(WEB_DEPS). Emscripten builds use at most 4 jobs.
 WEB := build/web
 WEB_BUILD := build/web-build
-WEB_DEPS ?= build/web-deps
+WEB_DEPS ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/rubble-web
 WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
 WEB_PORT ?= 8080
 # Debian's emcc runs its JS optimiser under the machine's node, which needs Debian's modules.

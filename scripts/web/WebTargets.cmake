@@ -2,7 +2,7 @@
 # and SDL2 from the cache folder scripts/web/build-deps.sh fills, the header-only libraries from
 # the system through that folder's links (never /usr/include itself, whose C headers would
 # shadow emscripten's).
-set(RUBBLE_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps" CACHE PATH "Web dependency cache")
+set(RUBBLE_WEB_DEPS "$ENV{HOME}/.cache/rubble-web" CACHE PATH "Web dependency cache")
 set(_prefix "${RUBBLE_WEB_DEPS}/prefix")
 if(NOT EXISTS "${_prefix}/lib/libSDL2.a")
   message(FATAL_ERROR "web dependencies missing in ${RUBBLE_WEB_DEPS}: run scripts/web/build-deps.sh")

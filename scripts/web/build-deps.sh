@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds Bullet, SQLite and SDL2 for the web from Debian's source packages, once, into the cache
-# folder ($RUBBLE_WEB_CACHE, default build/web-deps). The deb-src list exists only while the
-# sources are fetched. The header-only libraries are used from the system as they are, through
-# a folder of links so the system's C headers never shadow emscripten's.
+# folder ($RUBBLE_WEB_CACHE, default ~/.cache/rubble-web, shared by every clone; a lock keeps two
+# builds from filling it at once). The deb-src list exists only while the sources are fetched.
+# The header-only libraries are used from the system as they are, through a folder of links so
+# the system's C headers never shadow emscripten's.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD"
-cache="$(realpath -m "${RUBBLE_WEB_CACHE:-build/web-deps}")"
+cache="$(realpath -m "${RUBBLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rubble-web}")"
 jobs="${JOBS:-4}"
 [ "$jobs" -gt 4 ] && jobs=4
 prefix="$cache/prefix"
@@ -15,9 +16,15 @@ mkdir -p "$prefix/include" "$prefix/lib" "$src"
 # Debian's emcc runs its JS optimiser with the machine's node, which needs Debian's node modules.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-if [ -f "$cache/deps.stamp" ]; then
+exec 9>"$cache/.lock"
+flock 9
+# A cache built by another recipe (this script, its SQLite and SDL inputs) is built again.
+recipe="$(cat "$root/scripts/web/build-deps.sh" "$root/scripts/web/sqlite/CMakeLists.txt" \
+  "$root/scripts/web/sdl-checks.cmake" | sha1sum | cut -d' ' -f1)"
+if [ "$(cat "$cache/deps.stamp" 2>/dev/null)" = "$recipe" ]; then
   exit 0
 fi
+rm -f "$cache"/*.stamp
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -99,4 +106,4 @@ mkdir -p "$prefix/system"
 for d in nlohmann glm spdlog fmt CLI tweeny stb; do
   ln -sfn "/usr/include/$d" "$prefix/system/$d"
 done
-touch "$cache/deps.stamp"
+echo "$recipe" > "$cache/deps.stamp"

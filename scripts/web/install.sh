@@ -4,7 +4,7 @@
 # (Debian's, unless the machine has its own), and puppeteer-core for the browser test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cache="${RUBBLE_WEB_CACHE:-build/web-deps}"
+cache="${RUBBLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rubble-web}"
 
 packages=(emscripten chromium dpkg-dev tcl)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
@@ -26,8 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # puppeteer-core drives the installed Chromium; it downloads no browser of its own.
+mkdir -p "$cache/node"
+exec 9>"$cache/node/.lock"
+flock 9
 if [ ! -d "$cache/node/node_modules/puppeteer-core" ]; then
-  mkdir -p "$cache/node"
   echo '{"private": true}' > "$cache/node/package.json"
   npm install --prefix "$cache/node" --no-audit --no-fund --loglevel=error puppeteer-core@24
 fi
