@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -121,10 +122,14 @@ int main() {
         game::StoreKeys::IsTutorialDone, game::StoreKeys::CurrentSceneNumber,
         game::StoreKeys::CashAmount, game::StoreKeys::Speed};
     int found = 0;
-    for (std::string_view key : keys)
-        found += engine::SaveStore().HasKey(key) ? 1 : 0;
-    std::printf("rubble: save %s holds %d of %zu checked keys\n",
-                engine::SaveStore().path().c_str(), found, keys.size());
+    std::string names;
+    for (std::string_view key : keys) {
+        if (!engine::SaveStore().HasKey(key)) continue;
+        ++found;
+        names.append(" ").append(key);
+    }
+    std::printf("rubble: save %s holds %d of %zu checked keys:%s\n",
+                engine::SaveStore().path().c_str(), found, keys.size(), names.c_str());
     int code = 0;
     session = rubble::StartGame(options, code).release();
     if (!session) {

@@ -43,6 +43,28 @@ Module['preRun'].push(function () {
     });
   }
   Module['rubblePersist'] = persist;
+  // On the way out there is no time for syncfs's round trips: every file of the folder goes to
+  // the database it keeps open, in one transaction issued at once.
+  function persistNow() {
+    var db = IDBFS.dbs['/data'], tx;
+    try { tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite'); } catch (e) { persist(); return; }
+    var files = tx.objectStore(IDBFS.DB_STORE_NAME);
+    (function walk(path) {
+      var names;
+      try { names = FS.readdir(path); } catch (e) { return; }
+      names.forEach(function (name) {
+        if (name === '.' || name === '..') return;
+        var full = path + '/' + name;
+        IDBFS.loadLocalEntry(full, function (error, entry) {
+          if (error) return;
+          files.put(entry, full);
+          if (FS.isDir(entry['mode'])) walk(full);
+        });
+      });
+    })('/data');
+    if (tx.commit) tx.commit();
+    lastStamp = stamp();
+  }
   // SQLite commits every change at once; the files follow within two seconds.
   setInterval(function () {
     if (!runtimeInitialized) return;
@@ -52,7 +74,7 @@ Module['preRun'].push(function () {
     if (!runtimeInitialized) return;
     if (quitting && Module['_rubble_web_quit']) Module['_rubble_web_quit']();
     else if (Module['_rubble_web_flush']) Module['_rubble_web_flush']();
-    persist();
+    persistNow();
   }
   document.addEventListener('visibilitychange', function () {
     if (document.visibilityState === 'hidden') leave(false);

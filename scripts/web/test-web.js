@@ -149,7 +149,7 @@ async function main() {
 
     // First visit: a fresh profile has no save.
     await page.goto(url);
-    const save = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
+    const save = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
     check(save && save.m[2] === '0', `a fresh profile starts without a save (${save ? save.m[0] : 'no save line'})`);
     const first = await log.waitFor(/^rubble: first frame at (\d+) ms/, 20000);
     check(!!first, 'the first frame is drawn');
@@ -209,7 +209,7 @@ async function main() {
     const toggled = audio ? audio.m[1] : null;
     log.reset();
     await page.reload();
-    const again = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
+    const again = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
     check(again && Number(again.m[2]) > 0, `the reloaded page finds the stored values (${again ? again.m[0] : 'no save line'})`);
     if (toggled) {
       const kept = await log.waitFor(/^rubble: audio (on|off)/, 30000);
