@@ -50,9 +50,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
             ->check(CLI::Validator(
                 [](std::string& v) {
                     double s = 0.0;
-                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && std::isfinite(s)
+                    return CLI::detail::lexical_cast(v, s) && s > 0.0 && s <= MaxSeconds
                                ? std::string()
-                               : "needs a number of seconds above 0";
+                               : "needs a number of seconds above 0 and at most 1e9";
                 },
                 ""))
             ->type_name("S");

@@ -21,6 +21,9 @@ struct Options {
     std::string input;              // a script of timed inputs and screenshots
 };
 
+// The longest --seconds run: about 31 years of game time.
+inline constexpr double MaxSeconds = 1e9;
+
 // Parses and checks the command line. Returns the exit code when the program should stop here
 // (--help: 0; a bad option: 2, with the reason on stderr), nothing when it should run.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);

@@ -21,6 +21,7 @@
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/services/Analytics.h"
 #include "game/GameTypes.h"
 
 namespace rubble {
@@ -30,8 +31,10 @@ using Clock = std::chrono::steady_clock;
 constexpr float HeadlessFrameTime = 1.0f / 60.0f;
 
 // A --seconds run stops at this many frames even if game time stands still (time scale 0).
+// --seconds is at most MaxSeconds, so this fits.
 int64_t FrameCapFor(double seconds) {
-    return static_cast<int64_t>(std::ceil(seconds / HeadlessFrameTime)) * 10 + 600;
+    return static_cast<int64_t>(std::ceil(std::min(seconds, MaxSeconds) / HeadlessFrameTime)) * 10 +
+           600;
 }
 
 struct RunResult {
@@ -130,10 +133,32 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     const uint32_t seed = o.seed ? *o.seed : std::random_device{}();
-    if (!o.save.empty()) engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    if (!o.save.empty()) {
+        engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+        // Beside the save, as the default outbox is beside the default save: a run on another
+        // save leaves the player's own data folder alone.
+        engine::Analytics::SetOutboxPath(
+            (fs::path(o.save).parent_path() / "analytics.jsonl").string());
+    }
     engine::RegisterEngineTypes();
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
+
+    // Every scene of the build list is built once, unwoken, in a world of its own: a level that
+    // cannot load stops the start here, naming the file, instead of leaving the player on the
+    // loading screen when its turn comes.
+    {
+        engine::World check;
+        engine::InstallEngineSystems(check);
+        for (const auto& scene : buildList.scenes) {
+            try {
+                engine::CheckSceneFile(check, scene.file);
+            } catch (const engine::ContentError& e) {
+                std::fprintf(stderr, "rubble: %s\n", e.what());
+                return nullptr;
+            }
+        }
+    }
 
     GameSessionPtr session(new GameSession());
     GameSession& g = *session;

@@ -84,13 +84,16 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
         return true;
     };
     try {
-        auto doc = std::make_shared<const nlohmann::json>(nlohmann::json::parse(text.str(), check));
+        auto doc = std::make_shared<const nlohmann::json>(
+            nlohmann::json::parse(detail::MarkOverflowingNumbers(text.str()), check));
         if (!duplicate.empty())
             throw ContentError(contentPath + ": the key '" + duplicate +
                                "' appears twice in one object");
         return doc;
     } catch (const nlohmann::json::parse_error& e) {
         throw ContentError(contentPath + ": not valid JSON: " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        throw ContentError(contentPath + ": " + e.what());
     }
 }
 

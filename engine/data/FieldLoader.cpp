@@ -1,5 +1,10 @@
 #include "engine/data/FieldLoader.h"
 
+#include <cctype>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <vector>
@@ -23,7 +28,55 @@ void ContentContext::Fail(const std::string& field, const std::string& problem) 
     throw ContentError(message);
 }
 
+bool IsOverflowMark(const Json& v) {
+    return v.is_object() && v.size() == 1 && v.begin().key() == OverflowMark &&
+           v.begin()->is_string();
+}
+
+namespace {
+std::string OverflowText(const Json& mark) {
+    return mark.begin()->get<std::string>();
+}
+}  // namespace
+
+std::string MarkOverflowingNumbers(std::string text) {
+    std::string out;
+    size_t copied = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && !(c >= '0' && c <= '9')) continue;
+        size_t end = i + 1;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                     std::strchr("+-.eE", text[end])))
+            ++end;
+        const std::string token = text.substr(i, end - i);
+        const double value = std::strtod(token.c_str(), nullptr);
+        if (std::isinf(value)) {
+            out.append(text, copied, i - copied);
+            out += "{\"\\u0001number\": \"" + token + "\"}";
+            copied = end;
+        }
+        i = end - 1;
+    }
+    if (copied == 0) return text;
+    out.append(text, copied, std::string::npos);
+    return out;
+}
+
 std::string KindOf(const Json& v) {
+    if (IsOverflowMark(v)) return "the number " + OverflowText(v) + ", which is out of range";
     switch (v.type()) {
         case Json::value_t::null:
             return "null";
@@ -45,6 +98,11 @@ std::string KindOf(const Json& v) {
     }
 }
 
+// A double beyond single precision has no float: converting it is undefined.
+bool FitsFloat(const Json& v) {
+    return !v.is_number_float() || std::fabs(v.get<double>()) <= static_cast<double>(FLT_MAX);
+}
+
 std::string ReadFloats(const Json& v, float* out, int count) {
     static const char* const shapes[] = {"", "[x]", "[x, y]", "[x, y, z]", "[x, y, z, w]"};
     if (!v.is_array() || v.size() != static_cast<size_t>(count)) {
@@ -55,6 +113,8 @@ std::string ReadFloats(const Json& v, float* out, int count) {
     for (int i = 0; i < count; ++i) {
         if (!v[i].is_number())
             return "wrong kind: element " + std::to_string(i) + " is " + KindOf(v[i]);
+        if (!FitsFloat(v[i]))
+            return "element " + std::to_string(i) + ": number " + v[i].dump() + " is out of range";
         out[i] = v[i].get<float>();
     }
     return "";
@@ -147,6 +207,7 @@ public:
     void Float(std::string_view name, float& v) override {
         if (const Json* j = Value(name)) {
             if (!j->is_number()) Wrong(name, "a number", *j);
+            if (!FitsFloat(*j)) Fail(name, "number " + j->dump() + " is out of range");
             v = j->get<float>();
         }
     }
@@ -351,6 +412,7 @@ private:
         auto it = f.json->find(key);
         if (it == f.json->end()) return nullptr;
         f.used.insert(key);
+        if (IsOverflowMark(*it)) Fail(name, "number " + OverflowText(*it) + " is out of range");
         return &*it;
     }
 
@@ -408,8 +470,13 @@ private:
 void LoadFields(const Json& fields, const ContentContext& context, ReferenceResolver* resolver,
                 const std::function<void(FieldVisitor&)>& visit) {
     LoadVisitor v(fields, context, resolver);
-    visit(v);
-    v.Finish();
+    try {
+        visit(v);
+        v.Finish();
+    } catch (const nlohmann::json::exception& e) {
+        // Every kind is checked before a value is read; this keeps any miss located.
+        context.Fail("", e.what());
+    }
 }
 
 }  // namespace engine::detail

@@ -12,6 +12,15 @@ namespace engine::detail {
 
 using Json = nlohmann::json;
 
+// The JSON library refuses a number beyond double (1e309) with a message that names no place.
+// Such a number is read as an object {OverflowMark: "its text"}, which no reader takes for a
+// value of its own, so the reader of the value, which knows the object, component and field,
+// reports it.
+inline constexpr std::string_view OverflowMark = "\x01number";
+bool IsOverflowMark(const Json& v);
+// The text with every number beyond double turned into such a string.
+std::string MarkOverflowingNumbers(std::string text);
+
 // Where values come from, for the one message a bad file gives.
 struct ContentContext {
     std::string file;

@@ -661,6 +661,18 @@ void detail::ActivateBuilt(World& world, SceneBuilder& builder) {
         o->MarkSurviveSceneLoads();
 }
 
+void CheckSceneFile(World& world, const std::string& path) {
+    SceneObject& staging = detail::CreateStaging(world, "Checking " + path);
+    try {
+        SceneBuilder builder(world, SceneSource::Read(path), staging.transform());
+        builder.Finish();
+    } catch (...) {
+        world.Destroy(staging);
+        throw;
+    }
+    world.Destroy(staging);
+}
+
 std::vector<SceneObject*> LoadSceneFile(World& world, const std::string& path) {
     SceneObject& staging = detail::CreateStaging(world, "Loading " + path);
     try {

@@ -98,6 +98,10 @@ SceneObject& InstantiatePrefab(World& world, const std::string& path, Transform*
 // is already there (the scene manager replaces scenes). Returns its root objects.
 std::vector<SceneObject*> LoadSceneFile(World& world, const std::string& path);
 
+// Builds a scene file as a load would, without waking anything, and throws it away: throws the
+// ContentError the load would throw.
+void CheckSceneFile(World& world, const std::string& path);
+
 namespace detail {
 // Moves built roots out of staging in one activation batch and marks the surviving ones.
 void ActivateBuilt(World& world, SceneBuilder& builder);

@@ -1,5 +1,6 @@
 #include "game/core/GameManager.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -37,6 +38,10 @@ void GameManager::Create() {
     engine::KeyValueStore& store = engine::SaveStore();
     SetCashAmount(store.GetInt(StoreKeys::CashAmount, 0));
     CurrentIslandNumber = store.GetInt(StoreKeys::CurrentIslandNumber, 0);
+    // Only an island of this scene can be played: an edited number would switch every island
+    // off behind a shut front wall. The sound value is the nearest island, 0 .. count - 1.
+    CurrentIslandNumber =
+        std::clamp(CurrentIslandNumber, 0, std::max(0, static_cast<int>(Islands.size()) - 1));
     CanUseShop = store.GetInt(StoreKeys::CanUseShop, 0) != 0;
 
     if (Instance) {

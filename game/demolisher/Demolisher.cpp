@@ -1,14 +1,30 @@
 #include "game/demolisher/Demolisher.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/data/KeyValueStore.h"
 #include "game/core/DataStorage.h"
 #include "game/core/StoreKeys.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
+#include "game/utils/Saturate.h"
 
 namespace game {
 
 namespace {
+// A stored stat the vehicle cannot play with (infinite speed sends it to NaN, no damage breaks
+// nothing, a negative speed reverses the stick, no capacity is always full) is replaced by its
+// start value.
+float Playable(float stored, float start) {
+    return std::isfinite(stored) && stored > 0.0f ? stored : start;
+}
+
+// Tier models exist for levels 0 .. 5; an edited level shows the nearest one.
+int TierLevel(int stored) {
+    return std::clamp(stored, 0, UpgradeMenu::MaxLevel);
+}
+
 void ActivateAt(std::vector<engine::ObjPtr<engine::SceneObject>>& tiers, int index) {
     if (index < 0 || index >= static_cast<int>(tiers.size())) return;
     if (engine::SceneObject* tier = tiers[static_cast<size_t>(index)].Get()) tier->SetActive(true);
@@ -34,10 +50,11 @@ void Demolisher::LoadSaves() {
     const float startRotate = start ? start->BodyRotateTime : _bodyRotateTime;
 
     engine::KeyValueStore& store = engine::SaveStore();
-    _currentMoveSpeed = store.GetFloat(StoreKeys::Speed, startSpeed);
-    _currentDamage = store.GetFloat(StoreKeys::Damage, startDamage);
-    _currentMaxStack = store.GetInt(StoreKeys::MaxStack, startMaxStack);
-    _bodyRotateTime = store.GetFloat(StoreKeys::BodySpeed, startRotate);
+    _currentMoveSpeed = Playable(store.GetFloat(StoreKeys::Speed, startSpeed), startSpeed);
+    _currentDamage = Playable(store.GetFloat(StoreKeys::Damage, startDamage), startDamage);
+    const int maxStack = store.GetInt(StoreKeys::MaxStack, startMaxStack);
+    _currentMaxStack = maxStack > 0 ? maxStack : startMaxStack;
+    _bodyRotateTime = Playable(store.GetFloat(StoreKeys::BodySpeed, startRotate), startRotate);
 }
 
 void Demolisher::Start() {
@@ -58,9 +75,9 @@ void Demolisher::EventSubscriber() {
 
 void Demolisher::SetUpgradesAtStart() {
     engine::KeyValueStore& store = engine::SaveStore();
-    ActivateAt(_speeds, store.GetInt(StoreKeys::SpeedLevel, 0));
-    ActivateAt(_bodies, store.GetInt(StoreKeys::BodySpeedLevel, 0));
-    ActivateAt(_balls, store.GetInt(StoreKeys::DamageLevel, 0));
+    ActivateAt(_speeds, TierLevel(store.GetInt(StoreKeys::SpeedLevel, 0)));
+    ActivateAt(_bodies, TierLevel(store.GetInt(StoreKeys::BodySpeedLevel, 0)));
+    ActivateAt(_balls, TierLevel(store.GetInt(StoreKeys::DamageLevel, 0)));
 }
 
 float Demolisher::GetDemolisherData(DemolisherDataType dataType) const {
@@ -113,7 +130,7 @@ void Demolisher::UpgradeBody(int level) {
 
 void Demolisher::UpgradeStack() {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _currentMaxStack += upgrades->StackIncreasePerLevel;
+        _currentMaxStack = SaturatingAdd(_currentMaxStack, upgrades->StackIncreasePerLevel);
     engine::SaveStore().SetInt(StoreKeys::MaxStack, _currentMaxStack);
     OnChangeStackSizeEvent.Raise();
     PlayUpgradeEffect();

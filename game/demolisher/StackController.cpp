@@ -11,6 +11,7 @@
 #include "game/trigger_zones/Factory.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
+#include "game/utils/Saturate.h"
 
 namespace game {
 
@@ -57,7 +58,7 @@ int StackController::TotalCount() const {
 
 void StackController::SetStackSize() {
     if (!_demolisher) return;
-    _stackSize = static_cast<int>(_demolisher->GetDemolisherData(DemolisherDataType::MaxStack));
+    _stackSize = SaturatingInt(_demolisher->GetDemolisherData(DemolisherDataType::MaxStack));
     const int n = static_cast<int>(_itemStacks.size());
     if (n == 0) return;
     // An even share each, the remainder one each to the first stacks, so the stacks together

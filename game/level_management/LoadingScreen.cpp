@@ -14,6 +14,9 @@ constexpr float MinimumFill = 0.05f;  // the bar shows before anything has loade
 void LoadingScreen::Create() {
     sceneToLoad =
         engine::SaveStore().GetInt(StoreKeys::CurrentSceneNumber, SceneCycle::FirstLevelScene);
+    // Only a level scene can be resumed: another index would load the boot or loading scene
+    // over and over, or nothing at all. The sound value is the first level scene.
+    if (SceneCycle::NextLevelScene(sceneToLoad) == 0) sceneToLoad = SceneCycle::FirstLevelScene;
 }
 
 void LoadingScreen::Start() {

@@ -19,11 +19,17 @@ namespace {
 void SetActive(const engine::ObjPtr<engine::SceneObject>& object, bool active) {
     if (engine::SceneObject* o = object.Get()) o->SetActive(active);
 }
+// A step flag is 0 or 1 in the game's own saves; any other value is taken as done, since a
+// step that can never finish would keep the shop locked for ever.
 int Stored(std::string_view key) {
-    return engine::SaveStore().GetInt(key, 0);
+    return engine::SaveStore().GetInt(key, 0) != 0 ? 1 : 0;
 }
 void Store(std::string_view key) {
     engine::SaveStore().SetInt(key, 1);
+}
+void UnlockShop() {
+    Store(StoreKeys::CanUseShop);
+    if (GameManager* gm = GameManager::Instance.Get()) gm->CanUseShop = true;
 }
 }  // namespace
 
@@ -39,7 +45,7 @@ void Tutorial::Fields(engine::FieldVisitor& f) {
 }
 
 void Tutorial::Create() {
-    const int done = Stored(StoreKeys::IsTutorialDone);
+    const int done = Stored(StoreKeys::IsTutorialDone);  // written back as 0 or 1
     engine::SaveStore().SetInt(StoreKeys::IsTutorialDone, done);
     if (done != 0) {
         LoadSaves();
@@ -120,8 +126,7 @@ void Tutorial::StartSecondStep() {
     Shop* shop = _shop.Get();
     ShowArrow(true, shop ? &shop->transform() : nullptr);
     SetActive(_shopArrow, true);
-    Store(StoreKeys::CanUseShop);
-    if (GameManager* gm = GameManager::Instance.Get()) gm->CanUseShop = true;
+    UnlockShop();
 }
 
 void Tutorial::FinishSecondStep() {
@@ -129,6 +134,9 @@ void Tutorial::FinishSecondStep() {
     SetActive(_shopArrow, false);
     _secondStepDone = 1;
     Store(StoreKeys::TutorialSecondStep);
+    // A finished shop step has opened the shop; a save that says otherwise would lock it for
+    // good, since the step that opens it never comes again.
+    UnlockShop();
     if (_thirdStepDone == 0) StartThirdStep();
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/level_management/SceneCycle.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/data/KeyValueStore.h"
@@ -12,6 +13,7 @@
 #include "game/core/StoreKeys.h"
 #include "game/level_management/Island.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
+#include "game/utils/Saturate.h"
 
 namespace game {
 
@@ -45,7 +47,8 @@ NextLevelTriggerZone* NextLevelZone() {
 }  // namespace
 
 void InGameMenu::Create() {
-    _levelCounter = engine::SaveStore().GetInt(StoreKeys::LevelCounter, 1);
+    // Levels are counted from 1; an edited counter below that shows as the first level.
+    _levelCounter = std::max(1, engine::SaveStore().GetInt(StoreKeys::LevelCounter, 1));
 }
 
 void InGameMenu::Start() {
@@ -185,7 +188,7 @@ void InGameMenu::NextIsland() {
         ++gm->CurrentIslandNumber;
     }
 
-    ++_levelCounter;
+    _levelCounter = SaturatingAdd(_levelCounter, 1);
     ShowLevelNumber();
     engine::SaveStore().SetInt(StoreKeys::LevelCounter, _levelCounter);
 

@@ -1,5 +1,6 @@
 #include "game/ui/UpgradeMenu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -12,19 +13,11 @@
 #include "game/demolisher/Demolisher.h"
 #include "game/trigger_zones/Shop.h"
 #include "game/ui/UIManager.h"
+#include "game/utils/Saturate.h"
 
 namespace game {
 
 namespace {
-
-// A price grows by an integer factor per purchase; it stops at the largest int rather than
-// wrapping to a negative price that would pay the player for buying.
-int MultiplyPrice(int price, int factor) {
-    const long long product = static_cast<long long>(price) * factor;
-    if (product > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (product < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(product);
-}
 
 void SetActive(const engine::ObjPtr<engine::SceneObject>& object, bool active) {
     if (engine::SceneObject* o = object.Get()) o->SetActive(active);
@@ -141,8 +134,12 @@ void UpgradeMenu::LoadSaves() {
                 {Upgrade::Stack, setting.StartMaxStackUpgradePrice}};
     for (const auto& r : rows) {
         Row& row = RowOf(r.upgrade);
-        row.level = store.GetInt(row.levelKey, 0);
+        // Edited saves: a level outside 0 .. 5 would sell a sixth level or show no tier model,
+        // so it is taken to the nearest; a price at or below 0 gives levels away or pays for
+        // them, so it starts again at the start price.
+        row.level = std::clamp(store.GetInt(row.levelKey, 0), 0, MaxLevel);
         row.price = store.GetInt(row.priceKey, r.startPrice);
+        if (row.price <= 0) row.price = r.startPrice;
     }
 }
 
@@ -234,7 +231,9 @@ void UpgradeMenu::Purchase(Upgrade upgrade) {
     if (ui && ui->ItsATutor) PassTutorial();
 
     gm->SetCashAmount(gm->CashAmount() - row.price);
-    row.price = MultiplyPrice(row.price, Setting().PriceMultipler);
+    // It stops at the largest int rather than wrapping to a negative price that would pay the
+    // player for buying.
+    row.price = SaturatingMultiply(row.price, Setting().PriceMultipler);
     SetText(row.priceText, std::to_string(row.price));
     ++row.level;
 

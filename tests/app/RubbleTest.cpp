@@ -100,6 +100,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 0", "--frames: needs a whole number of at least 1"},
         {"--headless --frames ten", "--frames: needs a whole number of at least 1"},
         {"--headless --seconds -1", "--seconds: needs a number of seconds above 0"},
+        {"--headless --seconds 1e308", "--seconds: needs a number of seconds above 0 and at most"},
+        {"--headless --frames 3000000000", "--frames: needs a whole number of at least 1"},
         {"--headless", "--headless needs --frames N or --seconds S"},
         {"--headless --frames 1 --screenshot shot.png", "--headless excludes --screenshot"},
         {"--frames 1 --screenshot /nonexistent/shot.png", "folder '/nonexistent' does not exist"},
@@ -113,6 +115,58 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+}
+
+// Every level of the build list is built at start-up: one that cannot load ends the start with
+// its located message, not a loading screen that never ends.
+TEST(RubbleTest, ALevelThatCannotLoadStopsTheStartWithExit1) {
+    struct Case {
+        const char* name;
+        const char* level;  // the level file's text; nullptr: the file is missing
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Broken", R"({"objects": [{"name": "Crate", "components": [{"type": "Nope"}]}]})",
+         "scenes/level.json: object 'Crate': component 'Nope': unknown component type"},
+        {"Overflow",
+         R"({"objects": [{"name": "Cam", "components": [{"type": "Camera",
+            "fields": {"_fieldOfView": 1e309}}]}]})",
+         "scenes/level.json: object 'Cam': component 'Camera': field '_fieldOfView': number 1e309 "
+         "is out of range"},
+        {"Missing", nullptr, "scenes/level.json: missing file"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = Scratch(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir + "/scenes");
+        std::ofstream(dir + "/build.json")
+            << R"({"scenes": ["scenes/boot.json", "scenes/level.json"]})";
+        std::ofstream(dir + "/scenes/boot.json") << R"({"objects": [{"name": "Boot"}]})";
+        if (c.level) std::ofstream(dir + "/scenes/level.json") << c.level;
+        const RunOutput r = RunRubble(
+            NoVideo, "--headless --frames 5 --content '" + dir + "' --save '" + dir + "/save.db'");
+        EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// A run on a save of its own keeps its analytics beside that save, out of the player's folder.
+TEST(RubbleTest, TheAnalyticsOutboxLivesBesideTheSaveGiven) {
+    const std::string dir = Scratch("data");
+    const std::string home = Scratch("home");
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(dir);
+    const RunOutput r =
+        RunRubble(NoVideo + " XDG_DATA_HOME='" + home + "'", "--headless --frames 30 --content '" +
+                                                                 std::string(RUBBLE_CONTENT_DIR) +
+                                                                 "' --save '" + dir + "/save.db'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadFile(dir + "/analytics.jsonl").find("LEVEL_STARTED"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home + "/rubble/analytics.jsonl"));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(home);
 }
 
 TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {

@@ -2,7 +2,9 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
@@ -50,6 +54,12 @@ using engine::Vec2;
 using engine::Vec3;
 
 namespace {
+
+// Milestones of a scripted steady play, in game seconds from its start.
+struct SteadyPlay {
+    double firstPurchase = -1;
+    std::vector<double> islands;  // when each island was completed
+};
 
 class LevelContentTest : public ::testing::Test {
 protected:
@@ -129,6 +139,10 @@ protected:
     }
 
     void ClearIslandAndPressNext();
+    // A steady player, scripted: from the nearest building still standing, circle it until
+    // it is down, sweep up its loot, sell whenever the cargo is full, buy the cheapest upgrade
+    // the cash pays for, and move on when the island is complete.
+    SteadyPlay PlaySteadily(int islands, double maxSeconds);
 
     // The way to play that works: round a house with the stick held, the vehicle about three
     // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
@@ -152,6 +166,7 @@ protected:
     }
 
     game::test::TempSave save;
+    std::unique_ptr<engine::Window> window;  // outlives the world, whose renderer draws into it
     engine::World world;
     engine::SceneManager* scenes = nullptr;
     bool _touching = false;
@@ -377,6 +392,213 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
     EXPECT_LT(took, 60.0f);
     EXPECT_GE(game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount(),
               static_cast<int>(parts.size()));
+}
+
+SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
+    SteadyPlay play;
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    auto now = [&] { return world.clock().time; };
+    const double start = now();
+    auto elapsed = [&] { return now() - start; };
+    auto gm = [] { return game::GameManager::Instance.Get(); };
+    auto carried = [&] {
+        std::vector<game::ItemStack*> stacks;
+        world.Find("Demolisher")->GetComponentsInChildren(stacks);
+        int n = 0;
+        for (game::ItemStack* s : stacks)
+            n += s->Count();
+        return n;
+    };
+    auto standing = [&](const engine::Transform& building) {
+        int n = 0;
+        std::vector<game::BuildPart*> parts;
+        building.sceneObject().GetComponentsInChildren(parts);
+        for (const game::BuildPart* p : parts)
+            n += !p->_isDestroyed;
+        std::vector<game::SuperBuilding*> single;
+        building.sceneObject().GetComponentsInChildren(single);
+        for (const game::SuperBuilding* b : single)
+            n += b->HP > 0.0f;
+        return n;
+    };
+    auto radiusFor = [](const std::string& name) {
+        if (name.rfind("LongHouse", 0) == 0) return 7.5f;
+        if (name.rfind("Barn", 0) == 0) return 6.5f;
+        if (name.rfind("Shed", 0) == 0) return 4.5f;
+        if (name.rfind("Tower", 0) == 0) return 5.0f;
+        return 5.5f;
+    };
+    auto sellAndShop = [&] {
+        engine::SceneObject* factory = world.Find("Base/Factory");
+        DriveTo(*vehicle, factory->transform().position() + Vec3(0, 0, 4.5f), 0.6f);
+        for (int i = 0; i < 300 && carried() > 0; ++i)
+            world.RunFrames(1);
+        world.RunSeconds(0.5f);
+        if (!gm()->CanUseShop) return;
+        // The cheapest upgrade the cash pays for, as often as there is one.
+        engine::SceneObject* shop = world.Find("Base/Shop");
+        engine::SceneObject* joystick = world.Find("UI/Joystick");
+        auto cheapest = [&]() -> std::string {
+            std::string best;
+            int bestPrice = 1 << 30;
+            for (const char* row : {"Speed", "Ball", "Body", "Stack"}) {
+                const std::string buy = std::string("UI/UpgradeMenu/") + row + "/Buy";
+                engine::SceneObject* button = world.Find(buy);
+                const engine::Text* label = Label((buy + "/Label").c_str());
+                if (!button || !button->activeInHierarchy() || !label) continue;
+                const int price = std::atoi(label->text().c_str());
+                if (price <= gm()->CashAmount() && price < bestPrice) {
+                    bestPrice = price;
+                    best = buy;
+                }
+            }
+            return best;
+        };
+        int affordable = 0;
+        DriveTo(*vehicle, shop->transform().position(), 0.4f,
+                [&] { return !joystick->activeSelf(); });
+        world.RunSeconds(1.5f);
+        for (std::string buy; !(buy = cheapest()).empty() && affordable < 8; ++affordable) {
+            Tap(buy.c_str());
+            world.RunFrames(2);
+            if (play.firstPurchase < 0) play.firstPurchase = elapsed();
+        }
+        Tap("UI/UpgradeMenu/Close");
+        world.RunSeconds(1.2f);
+        // Off the pad, so the menu does not open again on the way out.
+        DriveTo(*vehicle, shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
+    };
+    double lastNote = 0;
+    while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
+        game::GameManager* g = gm();
+        if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
+            lastNote = elapsed();
+            const Vec3 p = vehicle->transform().position();
+            const Vec3 b = world.Find("Demolisher/Chain/Ball")->transform().position();
+            std::printf(
+                "t=%.0f scene=%s island=%d cash=%d carried=%d at %.1f %.1f ball %.1f %.1f %.1f\n",
+                elapsed(), scenes->activeSceneName().c_str(), g ? g->CurrentIslandNumber : -1,
+                g ? g->CashAmount() : -1, carried(), p.x, p.z, b.x, b.y, b.z);
+        }
+        if (!g) {
+            world.RunFrames(1);
+            continue;
+        }
+        engine::SceneObject* zone = world.Find("Base/NextLevelZone");
+        if (zone && zone->activeSelf()) {
+            play.islands.push_back(elapsed());
+            if (static_cast<int>(play.islands.size()) >= islands) break;
+            if (carried() > 0) sellAndShop();
+            DriveTo(*vehicle, zone->transform().position(), 0.4f);
+            world.RunSeconds(1.0f);
+            Tap("UI/InGameMenu/NextLevelButton");
+            world.RunSeconds(7.0f);
+            continue;
+        }
+        if (g->Demolisher->IsStackFull) {
+            sellAndShop();
+            continue;
+        }
+        // Loot lying ready: the nearest, driven over.
+        const game::SomeItem* nearest = nullptr;
+        float nearestDistance = 1e9f;
+        for (const auto& item : g->unreceiveItems) {
+            if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect())
+                continue;
+            const float d =
+                glm::distance(item->transform().position(), vehicle->transform().position());
+            if (d < nearestDistance && item->transform().position().y > -0.5f) {
+                nearestDistance = d;
+                nearest = item.Get();
+            }
+        }
+        if (nearest) {
+            DriveTo(*vehicle, nearest->transform().position(), 0.8f);
+            world.RunFrames(10);
+            continue;
+        }
+        // The nearest building still standing on the current island: round it.
+        const game::Island* island = g->Islands[static_cast<size_t>(g->CurrentIslandNumber)].Get();
+        const engine::Transform* buildings =
+            island ? island->transform().Find("Buildings") : nullptr;
+        const engine::Transform* target = nullptr;
+        float targetDistance = 1e9f;
+        for (int i = 0; buildings && i < buildings->childCount(); ++i) {
+            const engine::Transform* b = buildings->GetChild(i);
+            if (!b->sceneObject().activeInHierarchy() || standing(*b) == 0) continue;
+            const float d = glm::distance(b->position(), vehicle->transform().position());
+            if (d < targetDistance) {
+                targetDistance = d;
+                target = b;
+            }
+        }
+        if (!target) {
+            if (carried() > 0) sellAndShop();
+            world.RunSeconds(1.0f);
+            continue;
+        }
+        const float r = radiusFor(target->sceneObject().name());
+        const Vec3 centre = target->position();
+        Vec3 away = vehicle->transform().position() - centre;
+        away.y = 0;
+        const float a = std::atan2(away.z, away.x);
+        DriveTo(*vehicle, centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
+        const float speed = g->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
+        float heading = a + 1.5707963f;
+        for (int f = 0; f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull; ++f) {
+            Steer(Vec2(std::cos(heading), std::sin(heading)));
+            world.RunFrames(1);
+            heading += speed / r / 60.0f;
+        }
+        Release();
+    }
+    return play;
+}
+
+// The pace of a game, played steadily: prints when the first purchase came and when each island
+// was done. A measuring run, not a check: ISLANDS=9 plays the whole cycle of three scenes,
+// PACE_LOG=SECONDS prints the state that often.
+TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    const SteadyPlay play =
+        PlaySteadily(std::getenv("ISLANDS") ? std::atoi(std::getenv("ISLANDS")) : 1, 3600);
+    std::printf("PACE firstPurchase=%.0f", play.firstPurchase);
+    for (double t : play.islands)
+        std::printf(" island=%.0f", t);
+    std::printf(" scene=%s\n", scenes->activeSceneName().c_str());
+}
+
+// The congratulation screen as a player sees it, rendered offscreen: once grown, its title
+// banner covers a good share of the picture.
+TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    std::string error;
+    window = engine::Window::Open(engine::WindowOptions{}, &error);
+    ASSERT_TRUE(window) << "cannot render offscreen: " << error;
+    world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world, *window);
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    for (game::BuildPart* part : All<game::BuildPart>())
+        if (part->sceneObject().activeInHierarchy()) part->HP = 0.0f;
+    world.RunSeconds(1.3f);  // the title grows in over a second
+    ASSERT_TRUE(world.Find("UI/InGameMenu/Congratulations"));
+
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    window->ReadPixels(rgba, width, height);
+    ASSERT_GT(width * height, 0);
+    // The banner's own colour (#F2A93B), which nothing else on the screen shows this much.
+    int banner = 0;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        banner += std::abs(rgba[i] - 0xF2) < 12 && std::abs(rgba[i + 1] - 0xA9) < 12 &&
+                  std::abs(rgba[i + 2] - 0x3B) < 12;
+    const double share = static_cast<double>(banner) / (static_cast<double>(width) * height);
+    EXPECT_GT(share, 0.15) << "the title covers " << share * 100 << "% of the screen";
+    // scripts/screenshots.sh keeps this picture for the README.
+    if (const char* keep = std::getenv("RUBBLE_CONGRATULATIONS_PNG")) {
+        EXPECT_TRUE(window->SaveScreenshot(keep, &error)) << error;
+    }
 }
 
 // The island's end as a player meets it: everything awake knocked down, the congratulation

@@ -169,6 +169,16 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
         {"integer out of range",
          crate + R"({"type": "Sampler", "fields": {"_count": 3000000000}}]}]}]})",
          "field '_count': integer 3000000000 is out of range"},
+        {"number beyond double",
+         crate + R"({"type": "Sampler", "fields": {"_speed": 1e309}}]}]}]})",
+         "scenes/bad.json: object 'Base/Crate': component 'Sampler': field '_speed': number 1e309 "
+         "is out of range"},
+        {"number beyond float",
+         crate + R"({"type": "Sampler", "fields": {"_speed": -1e300}}]}]}]})",
+         "component 'Sampler': field '_speed': number -1e+300 is out of range"},
+        {"number beyond double where a string goes", R"({"objects": [{"name": 2e999}]})",
+         "object 'SceneObject': field 'name': wrong kind: expected a string, got the number 2e999, "
+         "which is out of range"},
         {"dangling object reference",
          crate + R"({"type": "Sampler", "fields": {"_target": 99}}]}]}]})",
          "object 'Base/Crate': component 'Sampler': field '_target': dangling reference: no "

@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <sqlite3.h>
 
 #include "engine/data/KeyValueStore.h"
 
@@ -109,31 +113,340 @@ TEST_F(KeyValueStoreTest, AKilledProcessLosesNothingItHadSet) {
     EXPECT_EQ(store->GetString("Last"), "written");
 }
 
-TEST_F(KeyValueStoreTest, AGarbageFileIsMovedAsideAndTheStoreStartsEmpty) {
-    const std::string garbage = "this is not a database, just some bytes that got here";
-    std::ofstream(_path) << garbage;
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Sql(const std::string& path, const char* script) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, script, nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A save as the game leaves it: 21 keys, checkpointed and closed.
+void MakeSave(const std::string& path, int cash) {
+    auto store = KeyValueStore::Open(path);
+    for (int i = 0; i < 20; ++i)
+        store->SetInt("K" + std::to_string(i), i);
+    store->SetInt("CashAmount", cash);
+}
+
+// The save and its log as a killed process leaves them: `write` runs on an open store, then
+// the files are copied before the store closes (which would checkpoint them).
+void CopyWhileOpen(const std::string& path, const std::string& to,
+                   const std::function<void(KeyValueStore&)>& write) {
+    auto store = KeyValueStore::Open(path);
+    write(*store);
+    fs::copy_file(path, to, fs::copy_options::overwrite_existing);
+    fs::copy_file(path + "-wal", to + "-wal", fs::copy_options::overwrite_existing);
+}
+
+struct DamagedSave {
+    const char* name;
+    // Leaves the damaged or foreign files in the directory; the save is `path`.
+    std::function<void(const std::string& dir, const std::string& path)> make;
+    enum Moved { Nothing, Save, LogOnly } moved;
+    const char* message;  // in the one stderr line; "" for none
+    int cash;             // "CashAmount" read afterwards (-1: absent)
+};
+
+void PrintTo(const DamagedSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const DamagedSave DamagedSaves[] = {
+    {"Garbage",
+     [](auto&, auto& path) { WriteAll(path, "this is not a database, just some bytes"); },
+     DamagedSave::Save, "damaged", -1},
+    {"Truncated",
+     [](auto&, auto& path) {
+         MakeSave(path, 40);
+         const std::string whole = ReadAll(path);
+         WriteAll(path, whole.substr(0, whole.size() / 2 + 100));
+     },
+     DamagedSave::Save, "damaged", -1},
+    {"ForeignDatabase",
+     [](auto&, auto& path) {
+         Sql(path,
+             "CREATE TABLE players (name TEXT, score INTEGER); "
+             "INSERT INTO players VALUES ('ann', 3)");
+     },
+     DamagedSave::Save, "a database of something else", -1},
+    {"TextValueColumn",
+     [](auto&, auto& path) {
+         Sql(path,
+             "CREATE TABLE store (key TEXT PRIMARY KEY NOT NULL, value TEXT) WITHOUT ROWID;"
+             "INSERT INTO store VALUES ('CashAmount', 70)");
+     },
+     DamagedSave::Save, "another layout", -1},
+    {"NoPrimaryKey",
+     [](auto&, auto& path) {
+         Sql(path,
+             "CREATE TABLE store (key TEXT, value); "
+             "INSERT INTO store VALUES ('CashAmount', 70), ('CashAmount', 80)");
+     },
+     DamagedSave::Save, "another layout", -1},
+    {"IntegerKey",
+     [](auto&, auto& path) {
+         Sql(path, "CREATE TABLE store (key INTEGER PRIMARY KEY NOT NULL, value) WITHOUT ROWID");
+     },
+     DamagedSave::Save, "another layout", -1},
+    {"View",
+     [](auto&, auto& path) {
+         Sql(path, "CREATE VIEW store AS SELECT 'CashAmount' AS key, 70 AS value");
+     },
+     DamagedSave::Save, "another layout", -1},
+    {"ForeignLog",
+     [](auto& dir, auto& path) {
+         MakeSave(path, 40);
+         // Another database's log, with a serial ahead of the save's.
+         const std::string other = dir + "/other.db";
+         Sql(other, "PRAGMA journal_mode = WAL; CREATE TABLE t (a)");
+         sqlite3* db = nullptr;
+         sqlite3_open(other.c_str(), &db);
+         sqlite3_exec(db,
+                      "PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 100000; "
+                      "INSERT INTO t VALUES (randomblob(3000)), (randomblob(3000))",
+                      nullptr, nullptr, nullptr);
+         fs::copy_file(other + "-wal", path + "-wal");
+         sqlite3_close(db);
+     },
+     DamagedSave::LogOnly, "write-ahead log is not part of the save", 40},
+    {"OlderLogOfTheSameSave",
+     [](auto& dir, auto& path) {
+         MakeSave(path, 40);
+         const std::string old = dir + "/old.db";
+         CopyWhileOpen(path, old, [](KeyValueStore& s) { s.SetInt("CashAmount", 100); });
+         {
+             auto store = KeyValueStore::Open(path);
+             store->SetInt("CashAmount", 200);
+         }
+         fs::copy_file(old + "-wal", path + "-wal");
+     },
+     DamagedSave::LogOnly, "older than the save", 200},
+    {"LogWithoutItsSave",
+     [](auto& dir, auto& path) {
+         const std::string other = dir + "/other.db";
+         CopyWhileOpen(other, other + ".copy", [](KeyValueStore& s) { s.SetInt("CashAmount", 9); });
+         fs::copy_file(other + ".copy-wal", path + "-wal");
+     },
+     DamagedSave::LogOnly, "missing but its write-ahead log is there", -1},
+    {"LogOfAKilledRun",
+     [](auto& dir, auto& path) {
+         MakeSave(path, 40);
+         const std::string crashed = dir + "/crashed.db";
+         CopyWhileOpen(path, crashed, [](KeyValueStore& s) { s.SetInt("CashAmount", 55); });
+         fs::rename(crashed, path);
+         fs::rename(crashed + "-wal", path + "-wal");
+     },
+     DamagedSave::Nothing, "", 55},
+    {"EmptyFile", [](auto&, auto& path) { WriteAll(path, ""); }, DamagedSave::Nothing, "", -1},
+};
+
+class DamagedSaveTest : public KeyValueStoreTest,
+                        public ::testing::WithParamInterface<DamagedSave> {};
+
+TEST_P(DamagedSaveTest, IsMovedAsideOrKeptSaysSoInOneLineAndTakesTheNextWrite) {
+    const DamagedSave& c = GetParam();
+    c.make(_dir, _path);
+    const std::string save = ReadAll(_path);
+    const std::string log = ReadAll(_path + "-wal");
+    const bool hadSave = fs::exists(_path);
 
     testing::internal::CaptureStderr();
     auto store = KeyValueStore::Open(_path);
-    std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-    EXPECT_NE(err.find(_path), std::string::npos) << err;
-    EXPECT_NE(err.find("damaged"), std::string::npos) << err;
-    EXPECT_FALSE(store->HasKey("CashAmount"));
-    store->SetInt("CashAmount", 5);
-    EXPECT_EQ(KeyValueStore::Open(_path)->GetInt("CashAmount"), 5);
-
-    int asideFiles = 0;
-    for (const auto& e : fs::directory_iterator(_dir)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("save.db.damaged-", 0) != 0) continue;
-        ++asideFiles;
-        std::ifstream in(e.path());
-        std::string kept((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_EQ(kept, garbage);
+    if (*c.message) {
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_NE(err.find(_path), std::string::npos) << err;
+    } else {
+        EXPECT_EQ(err, "");
     }
-    EXPECT_EQ(asideFiles, 1);
+    EXPECT_EQ(store->GetInt("CashAmount", -1), c.cash);
+    EXPECT_EQ(store->path(), _path);
+
+    // What was moved aside is there byte for byte; nothing else was moved.
+    std::vector<std::string> aside;
+    for (const auto& e : fs::directory_iterator(_dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("save.db.damaged-", 0) == 0) aside.push_back(e.path().string());
+    }
+    std::sort(aside.begin(), aside.end());
+    switch (c.moved) {
+        case DamagedSave::Nothing:
+            EXPECT_TRUE(aside.empty());
+            break;
+        case DamagedSave::Save:
+            ASSERT_GE(aside.size(), 1u);
+            EXPECT_EQ(ReadAll(aside[0]), save);
+            if (!log.empty()) {
+                EXPECT_EQ(ReadAll(aside[0] + "-wal"), log);
+            }
+            break;
+        case DamagedSave::LogOnly:
+            ASSERT_GE(aside.size(), 1u);
+            EXPECT_EQ(aside[0].substr(aside[0].size() - 4), "-wal");
+            EXPECT_EQ(ReadAll(aside[0]), log);
+            if (hadSave) {
+                EXPECT_EQ(store->GetInt("K19", -1), 19);
+            }
+            break;
+    }
+
+    store->SetInt("CashAmount", 777);
+    store.reset();
+    EXPECT_EQ(KeyValueStore::Open(_path)->GetInt("CashAmount"), 777);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, DamagedSaveTest, ::testing::ValuesIn(DamagedSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Opens the save, plays 120 writes on it and describes what it saw.
+std::string OpenAndPlay(const std::string& path) {
+    testing::internal::CaptureStderr();
+    auto store = KeyValueStore::Open(path);
+    const int cash = store->GetInt("CashAmount", -1);
+    for (int i = 0; i < 120; ++i)
+        store->SetInt("CashAmount", 1000 + i);
+    const std::string err = testing::internal::GetCapturedStderr();
+    return "cash " + std::to_string(cash) + ", last " +
+           std::to_string(store->GetInt("CashAmount")) + ", in memory " +
+           (store->path().empty() ? "yes" : "no") + ", lines " +
+           std::to_string(std::count(err.begin(), err.end(), '\n')) + ": " + err;
+}
+
+// Runs `play` in a child process without root's right to write anything (as nobody when run as
+// root) and returns what it described.
+std::string Unprivileged(const std::string& dir, const std::function<std::string()>& play) {
+    if (geteuid() == 0) {
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            if (chown(e.path().c_str(), 65534, 65534) != 0) return "chown failed";
+        if (chown(dir.c_str(), 65534, 65534) != 0) return "chown failed";
+    }
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string text = play();
+        const ssize_t written = write(out[1], text.data(), text.size());
+        _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 2);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "child failed: " + text;
+}
+
+struct UnwritableSave {
+    const char* name;
+    // Makes the save unwritable; returns what undoes it.
+    std::function<std::function<void()>(const std::string& dir, const std::string& path)> lock;
+    bool unprivileged;  // play in a process without root's rights
+};
+
+void PrintTo(const UnwritableSave& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const UnwritableSave UnwritableSaves[] = {
+    {"ReadOnlyFile",
+     [](auto&, auto& path) {
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+         return std::function<void()>([] {});
+     },
+     true},
+    {"ReadOnlyFolder",
+     [](auto& dir, auto&) {
+         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+         return std::function<void()>([dir] { fs::permissions(dir, fs::perms::owner_all); });
+     },
+     true},
+    {"WriteLockHeldByAnotherProcess",
+     [](auto&, auto& path) {
+         sqlite3* db = nullptr;
+         sqlite3_open(path.c_str(), &db);
+         EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO store VALUES ('Held', 1)",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         return std::function<void()>([db] {
+             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         });
+     },
+     false},
+};
+
+class UnwritableSaveTest : public KeyValueStoreTest,
+                           public ::testing::WithParamInterface<UnwritableSave> {};
+
+TEST_P(UnwritableSaveTest, StartsFromItsValuesKeepsTheRunInMemoryAndSaysSoOnce) {
+    const UnwritableSave& c = GetParam();
+    MakeSave(_path, 40);
+    const auto unlock = c.lock(_dir, _path);
+    const std::string path = _path;
+    const std::string seen = c.unprivileged
+                                 ? Unprivileged(_dir, [path] { return OpenAndPlay(path); })
+                                 : OpenAndPlay(_path);
+    unlock();
+
+    EXPECT_EQ(seen.rfind("cash 40, last 1119, in memory yes, lines 1: ", 0), 0u) << seen;
+    EXPECT_NE(seen.find("progress is not saved"), std::string::npos) << seen;
+    EXPECT_NE(seen.find(_path), std::string::npos) << seen;
+    // Nothing moved, nothing written.
+    for (const auto& e : fs::directory_iterator(_dir))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos);
+    fs::permissions(_path, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(KeyValueStore::Open(_path)->GetInt("CashAmount"), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, UnwritableSaveTest, ::testing::ValuesIn(UnwritableSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, AForeignDatabaseIsNotSwitchedToAWriteAheadLog) {
+    Sql(_path, "CREATE TABLE players (name TEXT)");
+    const std::string before = ReadAll(_path);
+    testing::internal::CaptureStderr();
+    KeyValueStore::Open(_path);
+    testing::internal::GetCapturedStderr();
+    for (const auto& e : fs::directory_iterator(_dir)) {
+        if (e.path().filename().string().rfind("save.db.damaged-", 0) == 0) {
+            EXPECT_EQ(ReadAll(e.path().string()), before);  // header bytes 18/19 still 1
+            return;
+        }
+    }
+    ADD_FAILURE() << "not moved aside";
+}
+
+TEST_F(KeyValueStoreTest, IntegersBeyond32BitsAndFloatsBeyondSinglePrecisionReadAsTheDefault) {
+    KeyValueStore::Open(_path);
+    Sql(_path,
+        "INSERT INTO store VALUES ('Big', 3000000000), ('Small', -3000000000), "
+        "('Max', 2147483647), ('Min', -2147483648), ('Huge', 1e300), ('Inf', 9e999)");
+    auto store = KeyValueStore::Open(_path);
+    EXPECT_EQ(store->GetInt("Big", 7), 7);
+    EXPECT_EQ(store->GetInt("Small", 7), 7);
+    EXPECT_EQ(store->GetInt("Max"), 2147483647);
+    EXPECT_EQ(store->GetInt("Min"), -2147483647 - 1);
+    EXPECT_EQ(store->GetFloat("Huge", 1.5f), 1.5f);
+    EXPECT_TRUE(std::isinf(store->GetFloat("Inf")));  // the game's readers judge infinities
 }
 
 TEST_F(KeyValueStoreTest, TheSaveStoreIsTheOneSetAndTheDefaultPathFollowsXdg) {
