@@ -36,28 +36,13 @@ constexpr int LootLayer = 8;
 struct RefSetter final : FieldVisitor {
     SceneObject* target = nullptr;
     float size = 1.0f;
-    void Bool(std::string_view, bool&) override {}
-    void Int(std::string_view, int&) override {}
     void Float(std::string_view n, float& v) override {
         if (n == "fieldSize") v = size;
     }
-    void String(std::string_view, std::string&) override {}
-    void Vector2(std::string_view, Vec2&) override {}
-    void Vector3(std::string_view, Vec3&) override {}
-    void Vector4(std::string_view, Vec4&) override {}
-    void Rotation(std::string_view, Quat&) override {}
-    void ColorValue(std::string_view, Color&) override {}
-    void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) override {}
-    void ObjectRef(std::string_view, ObjPtr<SceneObject>&) override {}
     void ComponentRef(std::string_view, ObjPtr<Component>& v, const std::type_info&,
                       Component* (*find)(const SceneObject&)) override {
         v = find(*target);
     }
-    void AssetRefField(std::string_view, std::shared_ptr<Asset>&, const std::type_info&) override {}
-    void Button(std::string_view, ButtonBinding&) override {}
-    void List(std::string_view, ListAccess&) override {}
-    void BeginGroup(std::string_view) override {}
-    void EndGroup() override {}
 };
 
 struct Scene {

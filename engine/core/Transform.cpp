@@ -17,14 +17,6 @@ Vec3 SafeDivide(const Vec3& v, const Vec3& s) {
 
 }  // namespace
 
-Transform::Transform(const Transform& o)
-    : Component(o),
-      _localPosition(o._localPosition),
-      _localRotation(o._localRotation),
-      _localScale(o._localScale) {
-    _receivesLifecycle = false;
-}
-
 void Transform::MarkDirty() {
     // A dirty transform's descendants are dirty already: only a clean one needs the walk.
     if (_dirty) return;
@@ -36,33 +28,33 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!_dirty) return;
-    Mat4 local = glm::translate(Mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation) *
-                 glm::scale(Mat4(1.0f), _localScale);
+    Mat4 local = glm::translate(Mat4(1.0f), _local.position) * glm::mat4_cast(_local.rotation) *
+                 glm::scale(Mat4(1.0f), _local.scale);
     if (_parent) {
         _parent->UpdateWorld();
         _world = _parent->_world * local;
-        _worldRotation = glm::normalize(_parent->_worldRotation * _localRotation);
-        _worldScale = _parent->_worldScale * _localScale;
+        _worldRotation = glm::normalize(_parent->_worldRotation * _local.rotation);
+        _worldScale = _parent->_worldScale * _local.scale;
     } else {
         _world = local;
-        _worldRotation = glm::normalize(_localRotation);
-        _worldScale = _localScale;
+        _worldRotation = glm::normalize(_local.rotation);
+        _worldScale = _local.scale;
     }
     _dirty = false;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {
-    _localPosition = p;
+    _local.position = p;
     MarkDirty();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
-    _localRotation = glm::normalize(q);
+    _local.rotation = glm::normalize(q);
     MarkDirty();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
-    _localScale = s;
+    _local.scale = s;
     MarkDirty();
 }
 
@@ -105,7 +97,7 @@ Vec3 Transform::TransformPoint(const Vec3& p) const {
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
     Vec3 inParent = _parent ? _parent->InverseTransformPoint(p) : p;
-    return SafeDivide(glm::inverse(_localRotation) * (inParent - _localPosition), _localScale);
+    return SafeDivide(glm::inverse(_local.rotation) * (inParent - _local.position), _local.scale);
 }
 
 Vec3 Transform::InverseTransformDirection(const Vec3& d) const {
@@ -118,7 +110,7 @@ Vec3 Transform::TransformVector(const Vec3& v) const {
 
 Vec3 Transform::InverseTransformVector(const Vec3& v) const {
     Vec3 inParent = _parent ? _parent->InverseTransformVector(v) : v;
-    return SafeDivide(glm::inverse(_localRotation) * inParent, _localScale);
+    return SafeDivide(glm::inverse(_local.rotation) * inParent, _local.scale);
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {
@@ -128,7 +120,7 @@ void Transform::Translate(const Vec3& delta, Space space) {
 void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
     Quat r = EulerToQuat(eulerDegrees);
     if (space == Space::Self)
-        SetLocalRotation(_localRotation * r);
+        SetLocalRotation(_local.rotation * r);
     else
         SetRotation(r * rotation());
 }
@@ -136,7 +128,7 @@ void Transform::Rotate(const Vec3& eulerDegrees, Space space) {
 void Transform::Rotate(const Vec3& axis, float degrees, Space space) {
     Quat r = AngleAxis(degrees, axis);
     if (space == Space::Self)
-        SetLocalRotation(_localRotation * r);
+        SetLocalRotation(_local.rotation * r);
     else
         SetRotation(r * rotation());
 }

@@ -15,12 +15,13 @@ enum class Space { World, Self };
 class Transform final : public Component {
 public:
     Transform() { _receivesLifecycle = false; }
-    Transform(const Transform& o);
+    // Made with its object; a clone's transform takes over the placement (World::Instantiate).
+    Transform(const Transform&) = delete;
 
-    Vec3 localPosition() const { return _localPosition; }
-    Quat localRotation() const { return _localRotation; }
-    Vec3 localScale() const { return _localScale; }
-    Vec3 localEulerAngles() const { return QuatToEuler(_localRotation); }
+    Vec3 localPosition() const { return _local.position; }
+    Quat localRotation() const { return _local.rotation; }
+    Vec3 localScale() const { return _local.scale; }
+    Vec3 localEulerAngles() const { return QuatToEuler(_local.rotation); }
     void SetLocalPosition(const Vec3& p);
     void SetLocalRotation(const Quat& q);
     void SetLocalScale(const Vec3& s);
@@ -81,9 +82,13 @@ private:
     void UpdateWorld() const;
     std::vector<Transform*>& SiblingList();
 
-    Vec3 _localPosition{0.0f};
-    Quat _localRotation = QuatIdentity();
-    Vec3 _localScale{1.0f};
+    // The placement in the parent's space: all a clone takes over.
+    struct Placement {
+        Vec3 position{0.0f};
+        Quat rotation = QuatIdentity();
+        Vec3 scale{1.0f};
+    };
+    Placement _local;
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
 

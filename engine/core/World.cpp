@@ -99,9 +99,7 @@ SceneObject& World::CloneTree(const SceneObject& src, Transform* parent, CloneMa
     o._layer = src._layer;
     o._hideFlags = src._hideFlags;
     Transform& t = *o._transform;
-    t._localPosition = src._transform->_localPosition;
-    t._localRotation = src._transform->_localRotation;
-    t._localScale = src._transform->_localScale;
+    t._local = src._transform->_local;
     t._dirty = false;
     t.MarkDirty();
     map.Add(&src, &o);

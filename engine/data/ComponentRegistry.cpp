@@ -13,30 +13,17 @@ class RemapVisitor final : public FieldVisitor {
 public:
     explicit RemapVisitor(const CloneMap& map) : _map(map) {}
 
-    void Bool(std::string_view, bool&) override {}
-    void Int(std::string_view, int&) override {}
-    void Float(std::string_view, float&) override {}
-    void String(std::string_view, std::string&) override {}
-    void Vector2(std::string_view, Vec2&) override {}
-    void Vector3(std::string_view, Vec3&) override {}
-    void Vector4(std::string_view, Vec4&) override {}
-    void Rotation(std::string_view, Quat&) override {}
-    void ColorValue(std::string_view, Color&) override {}
-    void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) override {}
     void ObjectRef(std::string_view, ObjPtr<SceneObject>& v) override { Remap(v); }
     void ComponentRef(std::string_view, ObjPtr<Component>& v, const std::type_info&,
                       Component* (*)(const SceneObject&)) override {
         Remap(v);
     }
-    void AssetRefField(std::string_view, std::shared_ptr<Asset>&, const std::type_info&) override {}
     void Button(std::string_view, ButtonBinding& v) override { Remap(v.target); }
     void List(std::string_view, ListAccess& list) override {
         size_t n = list.size();
         for (size_t i = 0; i < n; ++i)
             list.visitElement(*this, i);
     }
-    void BeginGroup(std::string_view) override {}
-    void EndGroup() override {}
 
 private:
     template <class T>

@@ -152,6 +152,7 @@ public:
     const OperationInfo* FindOperation(const Component& c, std::string_view operation) const;
 
     const std::deque<ComponentTypeEntry>& componentTypes() const { return _components; }
+    const std::deque<AssetTypeEntry>& assetTypes() const { return _assets; }
 
 private:
     ComponentTypeEntry& AddComponentType(std::string name, const std::type_info& type);

@@ -263,12 +263,8 @@ public:
                            " component");
         v.Reset(c);
     }
-    void AssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
-                       const std::type_info& type) override {
-        TypedAssetRefField(name, v, type, nullptr);
-    }
-    void TypedAssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
-                            const std::type_info& type, bool (*isA)(const Asset&)) override {
+    void AssetRefField(std::string_view name, std::shared_ptr<Asset>& v, const std::type_info& type,
+                       bool (*isA)(const Asset&)) override {
         const Json* j = Value(name);
         if (!j) return;
         if (j->is_null()) {

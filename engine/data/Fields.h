@@ -75,6 +75,7 @@ struct ListAccess {
     std::function<void(FieldVisitor&, size_t index)> visitElement;  // visits field "" of element
 };
 
+// Each kind of field has its call; a visitor overrides the kinds it cares about.
 class FieldVisitor {
 public:
     virtual ~FieldVisitor() = default;
@@ -82,36 +83,32 @@ public:
     template <class T>
     void operator()(std::string_view name, T& value);
 
-    virtual void Bool(std::string_view name, bool& v) = 0;
-    virtual void Int(std::string_view name, int& v) = 0;
-    virtual void Float(std::string_view name, float& v) = 0;
-    virtual void String(std::string_view name, std::string& v) = 0;
-    virtual void Vector2(std::string_view name, Vec2& v) = 0;
-    virtual void Vector3(std::string_view name, Vec3& v) = 0;
-    virtual void Vector4(std::string_view name, Vec4& v) = 0;
-    virtual void Rotation(std::string_view name, Quat& v) = 0;  // content: Euler degrees [x, y, z]
-    virtual void ColorValue(std::string_view name, Color& v) = 0;
-    virtual void Enum(std::string_view name, int& v,
-                      std::span<const std::pair<const char*, int>> names) = 0;
-    virtual void ObjectRef(std::string_view name, ObjPtr<SceneObject>& v) = 0;
-    // A component found by type on the referenced object. `find` returns it (or nullptr).
-    virtual void ComponentRef(std::string_view name, ObjPtr<Component>& v,
-                              const std::type_info& type,
-                              Component* (*find)(const SceneObject&)) = 0;
-    virtual void AssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
-                               const std::type_info& type) = 0;
-    // What asset fields call: also gives a test that an asset is of the field's type (or derived
-    // from it), so a loader can refuse a file of another type instead of leaving the field empty.
-    virtual void TypedAssetRefField(std::string_view name, std::shared_ptr<Asset>& v,
-                                    const std::type_info& type, bool (*isA)(const Asset&)) {
-        (void)isA;
-        AssetRefField(name, v, type);
-    }
-    virtual void Button(std::string_view name, ButtonBinding& v) = 0;
-    virtual void List(std::string_view name, ListAccess& list) = 0;
+    virtual void Bool(std::string_view, bool&) {}
+    virtual void Int(std::string_view, int&) {}
+    virtual void Float(std::string_view, float&) {}
+    virtual void String(std::string_view, std::string&) {}
+    virtual void Vector2(std::string_view, Vec2&) {}
+    virtual void Vector3(std::string_view, Vec3&) {}
+    virtual void Vector4(std::string_view, Vec4&) {}
+    // Content: Euler degrees [x, y, z].
+    virtual void Rotation(std::string_view, Quat&) {}
+    virtual void ColorValue(std::string_view, Color&) {}
+    virtual void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) {}
+    virtual void ObjectRef(std::string_view, ObjPtr<SceneObject>&) {}
+    // A component of the given type on the referenced object; the function finds it there (or
+    // gives nullptr).
+    virtual void ComponentRef(std::string_view, ObjPtr<Component>&, const std::type_info&,
+                              Component* (*)(const SceneObject&)) {}
+    // An asset of the given type or derived from it; the test says whether an asset is one, so
+    // a loader can refuse a file of another type instead of leaving the field empty.
+    virtual void AssetRefField(std::string_view, std::shared_ptr<Asset>&, const std::type_info&,
+                               bool (*)(const Asset&)) {}
+    virtual void Button(std::string_view, ButtonBinding&) {}
+    // Visiting the elements is up to the visitor (ListAccess::visitElement).
+    virtual void List(std::string_view, ListAccess&) {}
     // A plain struct with its own Fields(FieldVisitor&): visited as a nested group.
-    virtual void BeginGroup(std::string_view name) = 0;
-    virtual void EndGroup() = 0;
+    virtual void BeginGroup(std::string_view) {}
+    virtual void EndGroup() {}
 };
 
 namespace detail {
@@ -181,9 +178,8 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
         using Target = typename detail::IsAssetRef<T>::Target;
         static_assert(std::is_base_of_v<Asset, Target>, "asset references are to Asset types");
         std::shared_ptr<Asset> ref = value;
-        TypedAssetRefField(name, ref, typeid(Target), [](const Asset& a) {
-            return dynamic_cast<const Target*>(&a) != nullptr;
-        });
+        AssetRefField(name, ref, typeid(Target),
+                      [](const Asset& a) { return dynamic_cast<const Target*>(&a) != nullptr; });
         value = std::dynamic_pointer_cast<Target>(ref);
     } else if constexpr (detail::IsVector<T>::value) {
         ListAccess access{
@@ -207,6 +203,32 @@ void FieldVisitor::operator()(std::string_view name, T& value) {
     } else {
         static_assert(sizeof(T) == 0, "unsupported field type");
     }
+}
+
+namespace detail {
+// Records a walk over one object's fields and plays it back onto another of the same type.
+class FieldTape {
+public:
+    FieldTape();
+    ~FieldTape();
+    FieldTape(const FieldTape&) = delete;
+    FieldTape& operator=(const FieldTape&) = delete;
+    FieldVisitor& recorder();
+    FieldVisitor& player();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+}  // namespace detail
+
+// Copies every declared field of `from` into `to`: what a clone takes over of its original,
+// for types whose copy constructor leaves out their runtime state.
+template <class T>
+void CopyFields(const T& from, T& to) {
+    detail::FieldTape tape;
+    const_cast<T&>(from).Fields(tape.recorder());  // reads only
+    to.Fields(tape.player());
 }
 
 }  // namespace engine

@@ -12,13 +12,9 @@ namespace engine {
 
 BallJoint::BallJoint() = default;
 
-BallJoint::BallJoint(const BallJoint& o)
-    : Component(o),
-      _connectedBody(o._connectedBody),
-      _anchor(o._anchor),
-      _connectedAnchor(o._connectedAnchor),
-      _autoConfigureConnectedAnchor(o._autoConfigureConnectedAnchor),
-      _enableCollision(o._enableCollision) {}
+BallJoint::BallJoint(const BallJoint& o) : Component(o) {
+    CopyFields(o, *this);
+}
 
 BallJoint::~BallJoint() {
     if (_world) _world->UnregisterJoint(*this);

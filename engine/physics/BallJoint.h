@@ -20,7 +20,7 @@ class Rigidbody;
 class BallJoint final : public Component {
 public:
     BallJoint();
-    // Clones copy the settings only.
+    // Clones copy the declared fields only.
     BallJoint(const BallJoint& other);
     ~BallJoint() override;
 

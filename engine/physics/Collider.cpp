@@ -32,8 +32,9 @@ MeshCollider::MeshSource& DefaultMeshSource() {
 
 Collider::Collider() = default;
 
-Collider::Collider(const Collider& o)
-    : Component(o), _isTrigger(o._isTrigger), _center(o._center) {}
+Collider::Collider(const Collider& o) : Component(o) {
+    CopyFields(o, *this);
+}
 
 Collider::~Collider() {
     if (_world) _world->UnregisterCollider(*this);

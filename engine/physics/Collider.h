@@ -36,7 +36,7 @@ struct PhysicsObjectInfo {
 class Collider : public Component {
 public:
     Collider();
-    // Clones copy the settings only; the Bullet state is built when the clone is enabled.
+    // Clones copy the declared fields only; the Bullet state is built when the clone is enabled.
     Collider(const Collider& other);
     ~Collider() override;
 

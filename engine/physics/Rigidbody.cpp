@@ -17,14 +17,9 @@ using detail::ToBt;
 
 Rigidbody::Rigidbody() = default;
 
-Rigidbody::Rigidbody(const Rigidbody& o)
-    : Component(o),
-      _mass(o._mass),
-      _drag(o._drag),
-      _angularDrag(o._angularDrag),
-      _useGravity(o._useGravity),
-      _isKinematic(o._isKinematic),
-      _constraints(o._constraints) {}
+Rigidbody::Rigidbody(const Rigidbody& o) : Component(o) {
+    CopyFields(o, *this);
+}
 
 Rigidbody::~Rigidbody() {
     if (_world) _world->UnregisterBody(*this);

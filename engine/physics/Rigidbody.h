@@ -51,7 +51,7 @@ enum class ForceMode {
 class Rigidbody final : public Component {
 public:
     Rigidbody();
-    // Clones copy the settings only.
+    // Clones copy the declared fields only.
     Rigidbody(const Rigidbody& other);
     ~Rigidbody() override;
 

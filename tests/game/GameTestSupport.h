@@ -68,13 +68,6 @@ public:
     void Bool(std::string_view n, bool& v) override { Take(n, v); }
     void Int(std::string_view n, int& v) override { Take(n, v); }
     void Float(std::string_view n, float& v) override { Take(n, v); }
-    void String(std::string_view, std::string&) override {}
-    void Vector2(std::string_view, engine::Vec2&) override {}
-    void Vector3(std::string_view, engine::Vec3&) override {}
-    void Vector4(std::string_view, engine::Vec4&) override {}
-    void Rotation(std::string_view, engine::Quat&) override {}
-    void ColorValue(std::string_view, engine::Color&) override {}
-    void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) override {}
     void ObjectRef(std::string_view n, engine::ObjPtr<engine::SceneObject>& v) override {
         engine::SceneObject* o = nullptr;
         if (Take(n, o)) v = o;
@@ -85,11 +78,10 @@ public:
         engine::SceneObject* o = nullptr;
         if (Take(n, o)) v = o ? find(*o) : nullptr;
     }
-    void AssetRefField(std::string_view n, std::shared_ptr<engine::Asset>& v,
-                       const std::type_info&) override {
+    void AssetRefField(std::string_view n, std::shared_ptr<engine::Asset>& v, const std::type_info&,
+                       bool (*)(const engine::Asset&)) override {
         Take(n, v);
     }
-    void Button(std::string_view, engine::ButtonBinding&) override {}
     void List(std::string_view n, engine::ListAccess& list) override {
         std::vector<engine::SceneObject*> objects;
         if (!Take(n, objects)) return;

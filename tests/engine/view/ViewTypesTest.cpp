@@ -35,8 +35,8 @@ public:
                       Component* (*)(const SceneObject&)) override {
         Add(n);
     }
-    void AssetRefField(std::string_view n, std::shared_ptr<Asset>&,
-                       const std::type_info&) override {
+    void AssetRefField(std::string_view n, std::shared_ptr<Asset>&, const std::type_info&,
+                       bool (*)(const Asset&)) override {
         Add(n);
     }
     void Button(std::string_view n, ButtonBinding&) override { Add(n); }
@@ -46,7 +46,6 @@ public:
         list.visitElement(*this, 0);
     }
     void BeginGroup(std::string_view n) override { Add(n); }
-    void EndGroup() override {}
 
 private:
     void Add(std::string_view n) {

@@ -111,33 +111,17 @@ TEST(RandomListTest, ElementsHaveAtLeastOnePointAndCompareByAllFields) {
 struct ListReader final : engine::FieldVisitor {
     std::string path;
     size_t index = 0;
-    void Bool(std::string_view, bool&) override {}
     void Int(std::string_view n, int& v) override {
         if (n == "point") v = index == 0 ? 3 : 0;
     }
-    void Float(std::string_view, float&) override {}
     void String(std::string_view n, std::string& v) override {
         if (n == "value") v = index == 0 ? "A" : "B";
     }
-    void Vector2(std::string_view, engine::Vec2&) override {}
-    void Vector3(std::string_view, engine::Vec3&) override {}
-    void Vector4(std::string_view, engine::Vec4&) override {}
-    void Rotation(std::string_view, engine::Quat&) override {}
-    void ColorValue(std::string_view, engine::Color&) override {}
-    void Enum(std::string_view, int&, std::span<const std::pair<const char*, int>>) override {}
-    void ObjectRef(std::string_view, engine::ObjPtr<engine::SceneObject>&) override {}
-    void ComponentRef(std::string_view, engine::ObjPtr<engine::Component>&, const std::type_info&,
-                      engine::Component* (*)(const engine::SceneObject&)) override {}
-    void AssetRefField(std::string_view, std::shared_ptr<engine::Asset>&,
-                       const std::type_info&) override {}
-    void Button(std::string_view, engine::ButtonBinding&) override {}
     void List(std::string_view, engine::ListAccess& list) override {
         list.resize(2);
         for (index = 0; index < 2; ++index)
             list.visitElement(*this, index);
     }
-    void BeginGroup(std::string_view) override {}
-    void EndGroup() override {}
 };
 
 TEST(RandomListTest, AReadRebuildsTheDrawInOrderOfFirstAppearance) {
