@@ -78,6 +78,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     app.add_flag("--check-content", out.checkContent,
                  "Load every scene, prefab and asset of the content, print each problem and exit "
                  "(1 when there is any)");
+    app.add_flag("--uncapped", out.uncapped,
+                 "Draw frames as fast as they come, without vsync or a frame-rate cap (for "
+                 "measuring)")
+        ->excludes("--headless");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

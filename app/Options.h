@@ -17,6 +17,7 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
+    bool uncapped = false;          // windowed: no vsync, no frame pacing (for measuring)
     bool checkContent = false;      // load every content file, print the problems, exit
     std::string input;              // a script of timed inputs and screenshots
 };

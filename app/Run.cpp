@@ -178,7 +178,9 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
 
     if (!o.headless) {
         std::string error;
-        g.window = engine::Window::Open(engine::WindowOptions{}, &error);
+        engine::WindowOptions windowOptions;
+        windowOptions.vsync = !o.uncapped;
+        g.window = engine::Window::Open(windowOptions, &error);
         if (!g.window) {
             std::fprintf(stderr, "rubble: %s\n", error.c_str());
             return nullptr;
@@ -252,7 +254,8 @@ bool StepGame(GameSession& g) {
                      static_cast<double>(world.clock().timeScale));
         return false;
     }
-    if (g.window) g.window->Present(engine::Time::targetFrameRate());
+    if (g.window)
+        g.window->Present(o.uncapped ? engine::Window::Uncapped : engine::Time::targetFrameRate());
     return true;
 }
 

@@ -1,6 +1,7 @@
-// Cost of one physics step with N dynamic boxes resting on a ground box: through the engine's
+// Cost of one physics step with N dynamic boxes on a ground box: through the engine's
 // PhysicsWorld (transform sync, Bullet step, pose write-back, contact diff) and with the same
-// bodies in bare Bullet. Prints the ratio per N at the end.
+// bodies in bare Bullet, kept awake (budget 1.2x) and come to rest asleep (budget 1.5x). Prints
+// the ratio per N at the end.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -33,6 +34,7 @@ float GroundSize(int n) {
 
 void LayerStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool awake = state.range(1) != 0;
     engine::World world;
     auto& physics = world.AddSystem<engine::PhysicsWorld>(engine::PhysicsWorld::SystemOrder);
     engine::SceneObject& ground = world.CreateObject("ground");
@@ -47,10 +49,11 @@ void LayerStep(benchmark::State& state) {
         bodies.push_back(&o.AddComponent<engine::Rigidbody>());
     }
     physics.PhysicsStep(Dt);  // builds the Bullet state
-    // Awake for the whole run on both sides, so each step simulates every box.
-    for (engine::Rigidbody* rb : bodies)
-        rb->bulletBody()->forceActivationState(DISABLE_DEACTIVATION);
-    for (int i = 0; i < 10; ++i)
+    // Awake for the whole run on both sides, so each step simulates every box; or at rest.
+    if (awake)
+        for (engine::Rigidbody* rb : bodies)
+            rb->bulletBody()->forceActivationState(DISABLE_DEACTIVATION);
+    for (int i = 0; i < (awake ? 10 : 150); ++i)
         physics.PhysicsStep(Dt);
     for (auto _ : state)
         physics.PhysicsStep(Dt);
@@ -59,6 +62,7 @@ void LayerStep(benchmark::State& state) {
 
 void BareStep(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool awake = state.range(1) != 0;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
@@ -85,11 +89,12 @@ void BareStep(benchmark::State& state) {
         info.m_startWorldTransform =
             btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
         auto body = std::make_unique<btRigidBody>(info);
-        body->forceActivationState(DISABLE_DEACTIVATION);
+        body->setSleepingThresholds(0.1f, 0.1f);  // as the engine's bodies
+        if (awake) body->forceActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
     }
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < (awake ? 10 : 150); ++i)
         world.stepSimulation(Dt, 0, Dt);
     for (auto _ : state)
         world.stepSimulation(Dt, 0, Dt);
@@ -99,8 +104,13 @@ void BareStep(benchmark::State& state) {
     world.removeCollisionObject(&ground);
 }
 
-BENCHMARK(LayerStep)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BareStep)->Arg(100)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond);
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int awake : {1, 0})
+        for (int n : {100, 1000, 3000})
+            b->Args({n, awake});
+}
+BENCHMARK(LayerStep)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BareStep)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 // Keeps the console output and remembers each run's time for the ratio table.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -120,14 +130,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nengine layer / bare Bullet, one physics step:\n");
-    for (const char* n : {"100", "500", "2000"}) {
-        const auto layer = reporter.times.find(std::string("LayerStep/") + n);
-        const auto bare = reporter.times.find(std::string("BareStep/") + n);
-        if (layer == reporter.times.end() || bare == reporter.times.end()) continue;
-        std::printf("  N = %-5s %8.1f us / %8.1f us = %.2f\n", n, layer->second, bare->second,
-                    layer->second / bare->second);
-    }
+    std::printf(
+        "\nengine layer / bare Bullet, one physics step (budget: awake 1.2, at rest 1.5):\n");
+    for (const char* awake : {"1", "0"})
+        for (const char* n : {"100", "1000", "3000"}) {
+            const std::string args = std::string(n) + "/" + awake;
+            const auto layer = reporter.times.find("LayerStep/" + args);
+            const auto bare = reporter.times.find("BareStep/" + args);
+            if (layer == reporter.times.end() || bare == reporter.times.end()) continue;
+            std::printf("  %-7s N = %-5s %8.1f us / %8.1f us = %.2f\n",
+                        awake[0] == '1' ? "awake" : "at rest", n, layer->second, bare->second,
+                        layer->second / bare->second);
+        }
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -16,6 +17,11 @@ class Transform;
 class World;
 class Collider;
 struct Collision;
+
+namespace detail {
+template <class T>
+struct LifecycleOverrides;
+}
 
 // Base of everything attached to a scene object. The engine calls the lifecycle moments below;
 // a type may declare `static constexpr int ExecutionOrder` (lower runs first) to order its
@@ -88,6 +94,8 @@ private:
     friend class World;
     friend class SceneObject;
     friend struct ComponentCalls;
+    template <class T>
+    friend struct detail::LifecycleOverrides;
 
     SceneObject* _owner = nullptr;
     const ComponentTypeInfo* _type = nullptr;
@@ -100,6 +108,36 @@ private:
     bool _inLiveList = false;
     bool _tornDown = false;  // destroy processed at the end of a frame
 };
+
+namespace detail {
+
+// Which recurring calls T overrides. Naming a call through T finds Component's own unless T or
+// a base in between declares it; an override this cannot name (private, hidden by an overload)
+// counts as one, so the call is never lost.
+template <class T>
+struct LifecycleOverrides {
+#define RUBBLE_OVERRIDES(fn, Sig)                          \
+    []() constexpr {                                       \
+        if constexpr (requires { &T::fn; })                \
+            return !std::is_same_v<decltype(&T::fn), Sig>; \
+        else                                               \
+            return true;                                   \
+    }                                                      \
+    ()
+    static constexpr unsigned Calls() {
+        unsigned calls = 0;
+        if (RUBBLE_OVERRIDES(PhysicsStep, void(Component::*)())) calls |= CallPhysicsStep;
+        if (RUBBLE_OVERRIDES(Update, void(Component::*)())) calls |= CallUpdate;
+        if (RUBBLE_OVERRIDES(LateUpdate, void(Component::*)())) calls |= CallLateUpdate;
+        if (RUBBLE_OVERRIDES(OnApplicationPause, void(Component::*)(bool)))
+            calls |= CallApplicationPause;
+        if (RUBBLE_OVERRIDES(OnApplicationQuit, void(Component::*)())) calls |= CallApplicationQuit;
+        return calls;
+    }
+#undef RUBBLE_OVERRIDES
+};
+
+}  // namespace detail
 
 // Entry points for engine modules (physics, scene manager) that deliver lifecycle calls.
 struct ComponentCalls {

@@ -123,6 +123,7 @@ ComponentTypeInfo& TypeInfoOf() {
         i.name = DemangledName(typeid(T));
         i.executionOrder = T::ExecutionOrder;
         i.type = &typeid(T);
+        i.calls = detail::LifecycleOverrides<T>::Calls();
         if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
             i.clone = [](const Component& src, SceneObject& dst) -> Component* {
                 return &dst.AddComponentCopy<T>(static_cast<const T&>(src));

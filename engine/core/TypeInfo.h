@@ -35,7 +35,20 @@ struct ComponentTypeInfo {
     Component* (*clone)(const Component& src, SceneObject& dst) = nullptr;
     // Points references inside a cloned tree at the clones.
     void (*remap)(Component& c, const CloneMap& map) = nullptr;
+    // The recurring calls the type overrides (LifecycleCall bits): the world only keeps a live
+    // component in the lists of the calls its type answers. All of them unless known otherwise.
+    unsigned calls = ~0u;
 };
+
+// The calls the world makes to live components again and again, one list each.
+enum LifecycleCall : unsigned {
+    CallPhysicsStep = 1u << 0,
+    CallUpdate = 1u << 1,
+    CallLateUpdate = 1u << 2,
+    CallApplicationPause = 1u << 3,
+    CallApplicationQuit = 1u << 4,
+};
+inline constexpr int LifecycleCallCount = 5;
 
 std::string DemangledName(const std::type_info& t);
 

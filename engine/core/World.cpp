@@ -1,6 +1,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
@@ -239,11 +240,10 @@ void World::RefreshLive(Component& c) {
                   o._activeInHierarchy && !o._destroying;
     if (should && !c._live) {
         c._live = true;
-        if (!c._inLiveList) {
-            _live.push_back(&c);
+        if (!c._inLiveList && c._type->calls != 0) {
+            _liveAdded.push_back(&c);
             c._inLiveList = true;
         }
-        _liveDirty = true;
         if (!c._started && !c._startQueued) {
             c._startQueued = true;
             _pendingStarts.emplace_back(&c);
@@ -251,7 +251,7 @@ void World::RefreshLive(Component& c) {
         c.OnEnable();
     } else if (!should && c._live) {
         c._live = false;
-        _liveDirty = true;
+        if (c._inLiveList) _liveRemoved = true;
         c.OnDisable();
     }
 }
@@ -279,23 +279,50 @@ void World::RunPendingStarts() {
 }
 
 void World::SortLiveList() {
-    if (!_liveDirty) return;
-    std::erase_if(_live, [](Component* c) {
+    if (_liveRemoved) {
+        for (auto& list : _live)
+            std::erase_if(list, [](Component* c) {
+                if (c->_live) return false;
+                c->_inLiveList = false;
+                return true;
+            });
+        _liveRemoved = false;
+    }
+    if (_liveAdded.empty()) return;
+    std::erase_if(_liveAdded, [](Component* c) {
         if (c->_live) return false;
         c->_inLiveList = false;
         return true;
     });
-    std::sort(_live.begin(), _live.end(), ByOrder);
-    _liveDirty = false;
+    for (int k = 0; k < LifecycleCallCount; ++k) {
+        auto& list = _live[k];
+        const unsigned bit = 1u << k;
+        size_t adding = 0;
+        for (Component* c : _liveAdded)
+            if (c->_type->calls & bit) ++adding;
+        if (adding == 0) continue;
+        if (adding <= 16) {
+            // A few into a long sorted list: a binary search and a shift each.
+            for (Component* c : _liveAdded)
+                if (c->_type->calls & bit)
+                    list.insert(std::upper_bound(list.begin(), list.end(), c, ByOrder), c);
+        } else {
+            for (Component* c : _liveAdded)
+                if (c->_type->calls & bit) list.push_back(c);
+            std::sort(list.begin(), list.end(), ByOrder);
+        }
+    }
+    _liveAdded.clear();
 }
 
 template <class F>
-void World::ForEachLive(F&& call) {
+void World::ForEachLive(LifecycleCall which, F&& call) {
     SortLiveList();
+    auto& list = _live[std::countr_zero(static_cast<unsigned>(which))];
     // Components enabled during this pass wait for the next one.
-    const size_t count = _live.size();
+    const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = _live[i];
+        Component* c = list[i];
         if (c->_live && c->_started) call(*c);
     }
 }
@@ -366,8 +393,7 @@ void World::ProcessDestroys() {
         _destroyWork.clear();
     }
     if (_objectsToFree.empty() && _componentsToFree.empty()) return;
-    // Torn-down components are no longer live: drop them from the live list before freeing.
-    _liveDirty = true;
+    // Torn-down components are no longer live: drop them from the live lists before freeing.
     SortLiveList();
     for (Component* c : _componentsToFree) {
         auto& list = c->_owner->_components;
@@ -538,7 +564,7 @@ void World::Step(float realDt) {
         c.fixedTime += c.fixedDeltaTime;
         c.inPhysicsStep = true;
         RunPendingStarts();
-        ForEachLive([](Component& x) { x.PhysicsStep(); });
+        ForEachLive(CallPhysicsStep, [](Component& x) { x.PhysicsStep(); });
         ResumeRoutines(Phase::Physics);
         for (auto& s : _systems)
             s->PhysicsStep(c.fixedDeltaTime);
@@ -547,11 +573,11 @@ void World::Step(float realDt) {
 
     _phase = Phase::Update;
     RunPendingStarts();
-    ForEachLive([](Component& x) { x.Update(); });
+    ForEachLive(CallUpdate, [](Component& x) { x.Update(); });
     ResumeRoutines(Phase::Update);
     for (auto& s : _systems)
         s->AfterUpdate(c.deltaTime);
-    ForEachLive([](Component& x) { x.LateUpdate(); });
+    ForEachLive(CallLateUpdate, [](Component& x) { x.LateUpdate(); });
     for (auto& s : _systems)
         s->Render();
 
@@ -577,11 +603,11 @@ void World::RunSeconds(float seconds, float frameTime) {
 }
 
 void World::SendApplicationPause(bool paused) {
-    ForEachLive([paused](Component& x) { x.OnApplicationPause(paused); });
+    ForEachLive(CallApplicationPause, [paused](Component& x) { x.OnApplicationPause(paused); });
 }
 
 void World::SendApplicationQuit() {
-    ForEachLive([](Component& x) { x.OnApplicationQuit(); });
+    ForEachLive(CallApplicationQuit, [](Component& x) { x.OnApplicationQuit(); });
     _quitRequested = true;
     ApplicationQuitting().Raise();
 }

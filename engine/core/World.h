@@ -131,7 +131,7 @@ private:
     void RunPendingStarts();
     void SortLiveList();
     template <class F>
-    void ForEachLive(F&& call);
+    void ForEachLive(LifecycleCall list, F&& call);
     void ProcessDestroys();
     void TearDownObject(SceneObject& object);
     void TearDownComponent(Component& c);
@@ -156,8 +156,11 @@ private:
     std::vector<std::unique_ptr<WorldSystem>> _systems;
     std::vector<int> _systemOrder;
 
-    std::vector<Component*> _live;  // sorted by (execution order, sequence) when not dirty
-    bool _liveDirty = false;
+    // Live components by the recurring call their type answers, each sorted by (execution order,
+    // sequence); newly live ones wait in _liveAdded, ones no longer live leave at the next sort.
+    std::vector<Component*> _live[LifecycleCallCount];
+    std::vector<Component*> _liveAdded;
+    bool _liveRemoved = false;
     std::vector<ObjPtr<Component>> _pendingStarts;
     std::vector<ObjPtr<Component>> _startsRunning;
     std::vector<ObjPtr<Component>> _pendingActivations;

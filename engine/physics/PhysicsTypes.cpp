@@ -13,6 +13,7 @@ void RegisterPhysicsTypes(ComponentRegistry& registry) {
     registry.Register<CapsuleCollider>("CapsuleCollider");
     registry.Register<MeshCollider>("MeshCollider");
     registry.Register<BallJoint>("BallJoint");
+    registry.Register<DistanceLimit>("DistanceLimit");
     registry.RegisterAsset<LayerCollisionMatrix>("LayerCollisionMatrix");
     // Mesh colliders without a mesh of their own take their object's mesh filter's.
     MeshCollider::SetMeshSource([](const SceneObject& o) -> MeshHandle {

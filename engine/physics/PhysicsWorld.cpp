@@ -13,6 +13,7 @@
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/DistanceLimit.h"
 #include "engine/physics/LayerCollisionMatrix.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -106,6 +107,8 @@ PhysicsWorld::~PhysicsWorld() {
     // before the world that holds it is destroyed.
     while (!_joints.empty())
         UnregisterJoint(*_joints.back());
+    while (!_distanceLimits.empty())
+        UnregisterDistanceLimit(*_distanceLimits.back());
     while (!_colliders.empty())
         UnregisterCollider(*_colliders.back());
     while (!_bodies.empty())
@@ -306,10 +309,11 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._shapeDirty = true;
     _bodies.push_back(&rb);
     rb.ApplySettings();
-    AddBodyToBullet(rb);
+    // It enters Bullet once, at the next step or query, with its shape and where it is then:
+    // entering empty and again with a shape would refilter its pairs against every other.
 
     // Colliders below that were static or on a body higher up now belong to this one.
-    std::vector<Collider*> below;
+    std::vector<Collider*>& below = _scratchColliders;
     rb.sceneObject().GetComponentsInChildren(below);
     for (Collider* c : below)
         if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
@@ -402,7 +406,12 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._compound = std::move(compound);
     rb.ApplySettings();  // mass properties follow the shape
 
-    if (rb._inWorld) {
+    if (!rb._inWorld) {
+        body->setWorldTransform(pose);
+        body->setInterpolationWorldTransform(pose);
+        rb._seenVersion = rb.transform().changeVersion();
+        AddBodyToBullet(rb);
+    } else {
         if (hadShape != rb._info.hasShape || oldLayers != layers) {
             _dynamics->removeRigidBody(body);
             AddBodyToBullet(rb);
@@ -614,8 +623,12 @@ void PhysicsWorld::SyncFromBullet() {
 
 void PhysicsWorld::PhysicsStep(float dt) {
     SyncToBullet(dt);
+    for (DistanceLimit* limit : _distanceLimits)
+        limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
     _dynamics->stepSimulation(dt, 0, dt);
+    for (DistanceLimit* limit : _distanceLimits)
+        limit->AfterStep(*_dynamics);
     SyncFromBullet();
     CollectPairs();
     DiffPairs();

@@ -21,6 +21,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 class BallJoint;
+class DistanceLimit;
 class LayerCollisionMatrix;
 namespace detail {
 struct PhysicsObjectInfo;
@@ -92,6 +93,7 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend class BallJoint;
+    friend class DistanceLimit;
     struct Impl;
     struct PairEntry {
         uint64_t key = 0;
@@ -122,6 +124,8 @@ private:
     void RegisterBody(Rigidbody& rb);
     void UnregisterBody(Rigidbody& rb);
     void RefreshBody(Rigidbody& rb);  // kinematic flag, mass, gravity: re-added to Bullet
+    void RegisterDistanceLimit(DistanceLimit& l);
+    void UnregisterDistanceLimit(DistanceLimit& l);
     void RegisterJoint(BallJoint& j);
     void UnregisterJoint(BallJoint& j);
     void RefreshJoint(BallJoint& j);
@@ -170,7 +174,9 @@ private:
     std::vector<Rigidbody*> _bodies;  // registered
     std::vector<BallJoint*> _joints;  // registered
     std::vector<BallJoint*> _pendingJoints;
+    std::vector<DistanceLimit*> _distanceLimits;  // registered
 
+    std::vector<Collider*> _scratchColliders;
     std::vector<PairEntry> _previous, _current;
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;

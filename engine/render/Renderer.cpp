@@ -10,28 +10,33 @@
 
 #include "engine/data/Content.h"
 #include "engine/render/Font.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/Gl.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
 namespace {
 
-// Coloured meshes under one directional light with a hemispheric ambient.
+// Coloured meshes under one directional light with a hemispheric ambient, drawn instanced: each
+// instance brings its model matrix, normal matrix and colour.
 constexpr const char* LitVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+layout(location = 6) in vec4 aColor;
+layout(location = 7) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
 out vec3 vNormal;
+out vec4 vColor;
 void main() {
-    vNormal = uNormalMatrix * aNormal;
-    gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0));
+    vNormal = aNormalMatrix * aNormal;
+    vColor = aColor;
+    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
 }
 )";
 constexpr const char* LitFragmentSource = R"(#version 330 core
 in vec3 vNormal;
-uniform vec4 uColor;
+in vec4 vColor;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -40,7 +45,7 @@ void main() {
     vec3 n = normalize(vNormal);
     float diffuse = max(dot(n, uToLight), 0.0);
     float sky = 0.85 + 0.15 * n.y;
-    fragColor = vec4(uColor.rgb * (uAmbient * sky + uLightColor * diffuse), uColor.a);
+    fragColor = vec4(vColor.rgb * (uAmbient * sky + uLightColor * diffuse), vColor.a);
 }
 )";
 
@@ -103,6 +108,12 @@ void main() {
 struct MeshVertex {
     Vec3 position;
     Vec3 normal;
+};
+// One mesh instance as the lit shader reads it (attributes 2 to 9).
+struct MeshInstance {
+    Mat4 model;
+    Vec4 color;
+    glm::mat3 normalMatrix;
 };
 struct WorldVertex {
     Vec3 position;
@@ -179,6 +190,34 @@ struct DynamicBuffer {
     }
 };
 
+// Uploads a one-channel image with every mip level, each the 2x2 box average of the one above.
+// Built on the CPU: a driver's glGenerateMipmap on a software rasteriser costs a tenth of a
+// second at start, this a millisecond.
+void UploadMipChain(const std::vector<uint8_t>& image, int width, int height) {
+    std::vector<uint8_t> level(image), next;
+    int w = width, h = height;
+    for (int mip = 0;; ++mip) {
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+        next.resize(static_cast<size_t>(nw) * static_cast<size_t>(nh));
+        for (int y = 0; y < nh; ++y) {
+            const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+            for (int x = 0; x < nw; ++x) {
+                const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                const unsigned sum = level[static_cast<size_t>(y0) * w + x0] +
+                                     level[static_cast<size_t>(y0) * w + x1] +
+                                     level[static_cast<size_t>(y1) * w + x0] +
+                                     level[static_cast<size_t>(y1) * w + x1];
+                next[static_cast<size_t>(y) * nw + x] = static_cast<uint8_t>((sum + 2) / 4);
+            }
+        }
+        level.swap(next);
+        w = nw;
+        h = nh;
+    }
+}
+
 void Attribute(GLuint index, GLint size, GLsizei stride, size_t offset) {
     glEnableVertexAttribArray(index);
     glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, stride,
@@ -193,13 +232,23 @@ struct Renderer::Impl {
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         uint64_t lastUsed = 0;
+        BoundingSphere bounds;  // round the vertices, in the mesh's space
+    };
+    // A visible draw: its mesh, whether its transform mirrors, and its index in the list.
+    struct Visible {
+        GpuMesh* mesh;
+        bool mirrored;
+        uint32_t draw;
     };
 
     GlTarget target = BuildGlTarget;
     std::unique_ptr<Font> font;
     GLuint lit = 0, unlit = 0, ui = 0;
-    GLint litViewProjection = -1, litModel = -1, litNormalMatrix = -1, litColor = -1,
-          litToLight = -1, litLightColor = -1, litAmbient = -1;
+    GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
+    GLuint instanceBuffer = 0;
+    // Draws that start at an instance leave the vertex arrays as they are (GL 4.2 and later).
+    bool baseInstance = false;
+    size_t instanceCapacity = 0;  // instances
     GLint unlitViewProjection = -1;
     GLint uiProjection = -1, uiAtlasUnit = -1, uiPicture = -1;
     GLuint atlas = 0;
@@ -218,7 +267,8 @@ struct Renderer::Impl {
     uint64_t frame = 0;
 
     // Per-frame scratch, kept to avoid allocating once warm.
-    std::vector<uint32_t> transparent;
+    std::vector<Visible> opaque, transparent;
+    std::vector<MeshInstance> instances;
     std::vector<WorldVertex> worldVertices;
     std::vector<UiVertex> uiVertices;
     std::vector<Font::GlyphQuad> glyphs;
@@ -230,6 +280,7 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &world.vbo);
         glDeleteVertexArrays(1, &uiBuffer.vao);
         glDeleteBuffers(1, &uiBuffer.vbo);
+        glDeleteBuffers(1, &instanceBuffer);
         glDeleteTextures(1, &atlas);
         for (GLuint p : pictures)
             if (p != 0 && p != NoPicture) glDeleteTextures(1, &p);
@@ -261,9 +312,6 @@ struct Renderer::Impl {
         ui = Link(UiVertexSource, UiFragmentSource, target, error);
         if (!lit || !unlit || !ui) return false;
         litViewProjection = glGetUniformLocation(lit, "uViewProjection");
-        litModel = glGetUniformLocation(lit, "uModel");
-        litNormalMatrix = glGetUniformLocation(lit, "uNormalMatrix");
-        litColor = glGetUniformLocation(lit, "uColor");
         litToLight = glGetUniformLocation(lit, "uToLight");
         litLightColor = glGetUniformLocation(lit, "uLightColor");
         litAmbient = glGetUniformLocation(lit, "uAmbient");
@@ -275,14 +323,17 @@ struct Renderer::Impl {
         glGenTextures(1, &atlas);
         glBindTexture(GL_TEXTURE_2D, atlas);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, font->atlasWidth(), font->atlasHeight(), 0, GL_RED,
-                     GL_UNSIGNED_BYTE, font->atlas().data());
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipChain(font->atlas(), font->atlasWidth(), font->atlasHeight());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
+        glGenBuffers(1, &instanceBuffer);
+#ifndef __EMSCRIPTEN__  // WebGL 2 has no base instance
+        baseInstance = target == GlTarget::Core33 &&
+                       (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+#endif
         glGenVertexArrays(1, &world.vao);
         glGenBuffers(1, &world.vbo);
         glBindVertexArray(world.vao);
@@ -326,6 +377,13 @@ struct Renderer::Impl {
                      vertices.data(), GL_STATIC_DRAW);
         Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
         Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (GLuint a = 2; a <= 9; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        PointInstances(0);
+        m.bounds = BoundingSphere::Of(mesh->positions.data(), mesh->positions.size());
         // Indices past the vertex array would read outside the buffer: drop such triangles.
         std::vector<uint32_t> indices;
         indices.reserve(mesh->indices.size());
@@ -354,22 +412,108 @@ struct Renderer::Impl {
         }
     }
 
-    void DrawMesh(const MeshDraw& d) {
-        GpuMesh& m = Upload(d.mesh);
-        if (m.indexCount == 0) return;
+    // Points the bound vertex array's instance attributes at the instance buffer from `first`.
+    void PointInstances(size_t first) {
+        const size_t base = first * sizeof(MeshInstance);
+        constexpr GLsizei stride = sizeof(MeshInstance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(
+                                      base + offsetof(MeshInstance, model) + c * sizeof(Vec4)));
+        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, color)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(
+                7 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<const void*>(base + offsetof(MeshInstance, normalMatrix) +
+                                              c * sizeof(Vec3)));
+    }
+
+    void AddInstance(const MeshDraw& d) {
         const glm::mat3 basis(d.model);
-        // A mirroring transform turns the winding inside out.
-        glFrontFace(glm::determinant(basis) < 0.0f ? GL_CCW : GL_CW);
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(basis));
-        glUniformMatrix4fv(litModel, 1, GL_FALSE, &d.model[0][0]);
-        glUniformMatrix3fv(litNormalMatrix, 1, GL_FALSE, &normalMatrix[0][0]);
-        glUniform4f(litColor, d.color.r, d.color.g, d.color.b, d.color.a);
-        glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+        instances.push_back({d.model, ToVec4(d.color), glm::transpose(glm::inverse(basis))});
+    }
+
+    // Draws runs of equal mesh and winding in `visible`, whose instances start at `first`.
+    void DrawRuns(const std::vector<Visible>& visible, size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (size_t i = 0; i < visible.size();) {
+            size_t j = i + 1;
+            while (j < visible.size() && visible[j].mesh == visible[i].mesh &&
+                   visible[j].mirrored == visible[i].mirrored)
+                ++j;
+            const GpuMesh& m = *visible[i].mesh;
+            // A mirroring transform turns the winding inside out.
+            glFrontFace(visible[i].mirrored ? GL_CCW : GL_CW);
+            glBindVertexArray(m.vao);
+            const auto count = static_cast<GLsizei>(j - i);
+#ifndef __EMSCRIPTEN__
+            if (baseInstance) {
+                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT,
+                                                    nullptr, count, static_cast<GLuint>(first + i));
+            } else
+#endif
+            {
+                PointInstances(first + i);
+                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
+                                        count);
+                PointInstances(0);
+            }
+            i = j;
+        }
     }
 
     void DrawMeshes(const DrawList& list, const Mat4& viewProjection) {
         if (list.meshes.empty()) return;
+        // What cannot show is left out; the rest is grouped by mesh into instanced draws.
+        const Frustum frustum(viewProjection);
+        opaque.clear();
+        transparent.clear();
+        const Mesh* lastKey = nullptr;
+        GpuMesh* last = nullptr;
+        for (uint32_t i = 0; i < list.meshes.size(); ++i) {
+            const MeshDraw& d = list.meshes[i];
+            if (!d.mesh) continue;
+            if (d.mesh.get() != lastKey) {
+                last = &Upload(d.mesh);
+                lastKey = d.mesh.get();
+            }
+            if (last->indexCount == 0) continue;
+            const BoundingSphere b = last->bounds.Transformed(d.model);
+            if (!frustum.MayShow(b.centre, b.radius)) continue;
+            const Visible v{last, glm::determinant(glm::mat3(d.model)) < 0.0f, i};
+            (d.color.a < 0.999f ? transparent : opaque).push_back(v);
+        }
+        if (opaque.empty() && transparent.empty()) return;
+        std::sort(opaque.begin(), opaque.end(), [](const Visible& a, const Visible& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            return a.draw < b.draw;
+        });
+        // Back to front from the camera, drawn after the opaque ones without writing depth.
+        const Vec3 eye = list.camera.position;
+        std::sort(transparent.begin(), transparent.end(), [&](const Visible& a, const Visible& b) {
+            const float da = glm::distance(Vec3(list.meshes[a.draw].model[3]), eye);
+            const float db = glm::distance(Vec3(list.meshes[b.draw].model[3]), eye);
+            if (da != db) return da > db;
+            return a.draw < b.draw;
+        });
+        instances.clear();
+        for (const Visible& v : opaque)
+            AddInstance(list.meshes[v.draw]);
+        for (const Visible& v : transparent)
+            AddInstance(list.meshes[v.draw]);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        if (instances.size() > instanceCapacity) {
+            instanceCapacity = std::max(instances.size(), instanceCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(instanceCapacity * sizeof(MeshInstance)), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0,
+                        static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                        instances.data());
+
         glUseProgram(lit);
         glUniformMatrix4fv(litViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
         const Vec3 toLight = -glm::normalize(list.light.direction);
@@ -383,25 +527,12 @@ struct Renderer::Impl {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
-        transparent.clear();
-        for (uint32_t i = 0; i < list.meshes.size(); ++i) {
-            if (list.meshes[i].color.a < 0.999f)
-                transparent.push_back(i);
-            else
-                DrawMesh(list.meshes[i]);
-        }
+        DrawRuns(opaque, 0);
         if (!transparent.empty()) {
-            // Back to front from the camera, without writing depth.
-            const Vec3 eye = list.camera.position;
-            std::sort(transparent.begin(), transparent.end(), [&](uint32_t a, uint32_t b) {
-                return glm::distance(Vec3(list.meshes[a].model[3]), eye) >
-                       glm::distance(Vec3(list.meshes[b].model[3]), eye);
-            });
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            for (uint32_t i : transparent)
-                DrawMesh(list.meshes[i]);
+            DrawRuns(transparent, opaque.size());
             glDepthMask(GL_TRUE);
         }
         glFrontFace(GL_CW);
@@ -594,16 +725,8 @@ struct Renderer::Impl {
         glClear(GL_COLOR_BUFFER_BIT);
 
         if (list.hasCamera) {
-            const DrawCamera& c = list.camera;
-            // Left-handed view: looking along +z with +x to the right of the screen.
             const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
-            const float nearClip = std::max(c.nearClip, 1e-4f);
-            const float farClip = std::max(c.farClip, nearClip * 2.0f);
-            const float fov = std::clamp(c.fieldOfView, 1.0f, 179.0f) * Deg2Rad;
-            const Mat4 projection = glm::perspectiveLH_NO(fov, aspect, nearClip, farClip);
-            const Mat4 cameraToWorld =
-                glm::translate(Mat4(1.0f), c.position) * glm::mat4_cast(glm::normalize(c.rotation));
-            const Mat4 viewProjection = projection * glm::inverse(cameraToWorld);
+            const Mat4 viewProjection = ViewProjectionOf(list.camera, aspect);
             DrawMeshes(list, viewProjection);
             DrawLinesAndParticles(list, viewProjection);
         }

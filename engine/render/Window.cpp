@@ -114,6 +114,7 @@ void Window::Present(int targetFrameRate) {
 #ifdef __EMSCRIPTEN__
     (void)targetFrameRate;
 #else
+    if (targetFrameRate == Uncapped) return;
     using Clock = std::chrono::steady_clock;
     double fps = targetFrameRate > 0 ? targetFrameRate : (_vsync ? 0.0 : 60.0);
     // Some drivers accept vsync and never block; a generous cap keeps them from spinning.

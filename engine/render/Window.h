@@ -44,8 +44,10 @@ public:
     void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::string& path, std::string* error) const;
     // Shows the frame, then waits out the rest of the frame period when the display did not:
-    // targetFrameRate > 0 paces to it; otherwise vsync paces, or 60 frames a second without it.
-    // In the browser the page's animation frames pace it, and it never waits.
+    // targetFrameRate > 0 paces to it; Uncapped returns at once; otherwise vsync paces, or 60
+    // frames a second without it. In the browser the page's animation frames pace it, and it
+    // never waits.
+    static constexpr int Uncapped = -1;
     void Present(int targetFrameRate);
 
     void SetSize(int width, int height);

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -18,13 +18,15 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/physics/BallJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/DistanceLimit.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
@@ -48,7 +50,7 @@
 #include "game/level_management/LevelManager.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using engine::Vec2;
 using engine::Vec3;
@@ -127,14 +129,10 @@ protected:
         world.RunFrames(2);
     }
 
-    // The level files are read on a background thread, so a load takes a varying number of
-    // frames: run frames until `name` is active, within a generous real-time limit.
+    // Runs frames until `name` is active; a background read finishes after each frame.
     bool RunUntilActive(const std::string& name) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (scenes->activeSceneName() != name && std::chrono::steady_clock::now() < giveUp) {
-            world.RunFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        for (int frame = 0; frame < 3000 && scenes->activeSceneName() != name; ++frame)
+            game::test::RunFrames(world);
         return scenes->activeSceneName() == name;
     }
 
@@ -824,6 +822,23 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
     EXPECT_FALSE(gm.CanUseShop);
 
+    // Out from the house and round it, well clear, until the way back to the bridge is free;
+    // then over the bridge to the factory.
+    const Vec3 bridge = world.Find("Base/Bridge")->transform().position() + Vec3(0, 0, 4.0f);
+    auto flat = [](Vec3 v) { return Vec3(v.x, 0.0f, v.z); };
+    const Vec3 out = flat(vehicle->transform().position() - centre);
+    float angle = std::atan2(out.z, out.x);
+    const Vec3 toBridge = flat(bridge - centre);
+    const float bridgeAngle = std::atan2(toBridge.z, toBridge.x);
+    for (int step = 0; step < 8; ++step) {
+        const Vec3 at = centre + Vec3(std::cos(angle), 0.0f, std::sin(angle)) * 8.5f;
+        driveTo(at, 1.0f);
+        const Vec3 d = flat(bridge - at);
+        const float t = std::clamp(glm::dot(flat(centre - at), d) / glm::dot(d, d), 0.0f, 1.0f);
+        if (glm::length(flat(at + d * t - centre)) > 5.0f) break;
+        angle += std::sin(bridgeAngle - angle) > 0.0f ? 0.785f : -0.785f;
+    }
+    driveTo(bridge, 1.0f);
     driveTo(factory->transform().position() + Vec3(0, 0, 4.5f), 0.5f);
     world.RunFrames(5);
     EXPECT_TRUE(gm.CanUseShop);
@@ -979,6 +994,52 @@ TEST_F(LevelContentTest, AShopVisitWithAnAffordableUpgradeMustBuyBeforeClosing) 
     world.RunSeconds(1.2f);
     EXPECT_NEAR(menu->transform().position().y, -465.0f, 1.0f);
     EXPECT_TRUE(joystick->activeSelf());
+}
+
+// The ball snagged behind a wall while the vehicle drives off: the chain never stretches past
+// its length; the snag holds the vehicle back or the ball frees itself.
+TEST_F(LevelContentTest, ABallHeldBehindAWallNeverStretchesTheChain) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(120);  // the chain settles behind the standing vehicle
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* hook = world.Find("Demolisher/Chain");
+    engine::SceneObject* ball = world.Find("Demolisher/Chain/Ball");
+    ASSERT_TRUE(vehicle && hook && ball);
+    const engine::DistanceLimit* limit = ball->GetComponent<engine::DistanceLimit>();
+    ASSERT_NE(limit, nullptr);
+    const float length = limit->maxDistance();
+    float links = 0.0f;  // each link's joint reaches back to the one before
+    for (const char* link : {"Link1", "Link2", "Link3", "Link4"})
+        links += glm::length(hook->transform()
+                                 .Find(link)
+                                 ->sceneObject()
+                                 .GetComponent<engine::BallJoint>()
+                                 ->anchor());
+    EXPECT_NEAR(length, links, 0.05f) << "the links' length";
+
+    // A wall across the way, just ahead of the ball and higher than the hook, so the ball cannot
+    // ride over it.
+    const Vec3 b = ball->transform().position();
+    engine::SceneObject& wall = world.CreateObject("Wall");
+    const float height = 4.0f;
+    const float ground = b.y - 0.6f;  // the ball's radius
+    wall.transform().SetPosition(Vec3(b.x, ground + height / 2, b.z + 0.75f));
+    wall.AddComponent<engine::BoxCollider>().SetSize(Vec3(8.0f, height, 0.2f));
+
+    const Vec3 start = vehicle->transform().position();
+    float worst = 0.0f;
+    for (int frame = 0; frame < 180; ++frame) {  // 3 s north, away from the ball
+        Steer(Vec2(0.0f, 1.0f));
+        world.RunFrames(1);
+        worst = std::max(worst,
+                         glm::distance(hook->transform().position(), ball->transform().position()));
+    }
+    Release();
+    EXPECT_LE(worst, length * 1.1f) << "the chain stretched";
+    const float travelled = glm::distance(start, vehicle->transform().position());
+    const bool freed = ball->transform().position().z > wall.transform().position().z;
+    EXPECT_TRUE(travelled < 12.0f || freed)
+        << "the vehicle drove on " << travelled << " with the ball held";
 }
 
 // `make run` as a player starts it: the executable on the content it was built with, headless

@@ -25,7 +25,7 @@ engine::SceneManager& ContentWorld::UseScenes() {
     return UseScenes(engine::BuildList::Load());
 }
 
-void ContentWorld::RunFrames(int frames) {
+void RunFrames(engine::World& world, int frames) {
     for (int i = 0; i < frames && !world.quitRequested(); ++i) {
         world.RunFrames(1);
         if (auto* s = world.GetSystem<engine::SceneManager>()) s->FinishBackgroundRead();

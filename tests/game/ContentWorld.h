@@ -13,6 +13,10 @@
 
 namespace game::test {
 
+// Runs frames as a headless run does: a background scene read finishes after each frame, so a
+// load takes the same frames on any machine.
+void RunFrames(engine::World& world, int frames = 1);
+
 class ContentWorld {
 public:
     explicit ContentWorld(const std::string& contentRoot = RUBBLE_TEST_DATA_DIR);
@@ -23,9 +27,8 @@ public:
     engine::SceneManager& UseScenes(engine::BuildList list);
     engine::SceneManager& UseScenes();
 
-    // Runs frames as a headless run does: a background scene read finishes after each frame,
-    // so a load takes the same frames on any machine.
-    void RunFrames(int frames = 1);
+    // Runs frames as a headless run does (the free RunFrames).
+    void RunFrames(int frames = 1) { test::RunFrames(world, frames); }
     // Runs frames until `scene` is the active scene, at most `frames`; false if it never is.
     bool RunUntilActive(const std::string& scene, int frames = 600);
 

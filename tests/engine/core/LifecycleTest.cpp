@@ -173,3 +173,50 @@ TEST_F(LifecycleTest, WorldTeardownDisablesAndDestroysEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Answers no per-frame call of its own: it still wakes, starts, sleeps and goes like any other.
+class Quiet : public Component {
+protected:
+    void Create() override { g_log.push_back("quiet.Create"); }
+    void OnEnable() override { g_log.push_back("quiet.OnEnable"); }
+    void Start() override { g_log.push_back("quiet.Start"); }
+    void OnDisable() override { g_log.push_back("quiet.OnDisable"); }
+    void OnDestroy() override { g_log.push_back("quiet.OnDestroy"); }
+};
+
+// Updates through the base it derives from, and adds a late update of its own.
+class LateAfterNormal final : public Normal {
+protected:
+    void LateUpdate() override { g_log.push_back(id + ".LateUpdate"); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, ATypeWithoutFrameCallsStillStartsSleepsAndIsDestroyed) {
+    EXPECT_EQ(TypeInfoOf<Quiet>().calls, 0u);
+    EXPECT_EQ(TypeInfoOf<LateAfterNormal>().calls, unsigned{CallUpdate | CallLateUpdate});
+    SceneObject* quiet = nullptr;
+    {
+        World::ActivationBatch batch(world);
+        quiet = &world.CreateObject("quiet");
+        quiet->AddComponent<Quiet>();
+        world.CreateObject("both").AddComponent<LateAfterNormal>().id = "both";
+    }
+    SceneObject& o = *quiet;
+    world.RunFrames(2);
+    o.SetActive(false);
+    o.SetActive(true);
+    world.RunFrames(1);
+    world.Destroy(o);
+    world.RunFrames(1);
+    const std::vector<std::string> expected = {
+        "quiet.Create",    "quiet.OnEnable",  "both.Create",     "both.OnEnable",
+        "quiet.Start",     "both.Start",      "both.Update",     "both.LateUpdate",
+        "both.Update",     "both.LateUpdate", "quiet.OnDisable", "quiet.OnEnable",
+        "both.Update",     "both.LateUpdate", "both.Update",     "both.LateUpdate",
+        "quiet.OnDisable", "quiet.OnDestroy",
+    };
+    EXPECT_EQ(g_log, expected);
+}

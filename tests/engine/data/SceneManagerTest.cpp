@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <set>
-#include <thread>
 
 #include "engine/data/SceneManager.h"
 #include "tests/engine/data/TestTypes.h"
@@ -79,7 +77,7 @@ TEST_F(SceneManagerTest, ABackgroundLoadRisesOverSeveralFramesAndCompletes) {
             EXPECT_TRUE(old);               // the loaded scene plays on meanwhile
             EXPECT_TRUE(Events().empty());  // and nothing of the new one wakes
         }
-        if (op->progress() < 0.5f) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _scenes->FinishBackgroundRead();
     }
     ASSERT_TRUE(op->isDone());
     ASSERT_FALSE(op->failed()) << op->error();
@@ -111,7 +109,7 @@ TEST_F(SceneManagerTest, AFailedLoadKeepsTheLoadedSceneAndSaysWhy) {
     auto op = _scenes->LoadSceneAsync(3);
     for (int frame = 0; frame < 5000 && !op->isDone(); ++frame) {
         _world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        _scenes->FinishBackgroundRead();
     }
     EXPECT_FALSE(_scenes->LoadScene("nowhere"));
     EXPECT_FALSE(_scenes->LoadScene(9));

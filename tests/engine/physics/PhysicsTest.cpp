@@ -413,6 +413,68 @@ TEST_F(PhysicsTest, BodyOnAChainOfThreeJointsSwingsAndStaysAttachedAfterAHardPul
     EXPECT_EQ(physics.bulletObjectCount(), 0);
 }
 
+// Sets its body's velocity every physics step, as a driven vehicle does.
+class Driver final : public Component {
+public:
+    Vec3 velocity{0.0f};
+
+protected:
+    void PhysicsStep() override {
+        if (auto* rb = GetComponent<Rigidbody>()) rb->SetVelocity(velocity);
+    }
+};
+
+// A rope between a driven body and a ball held behind a wall: the driven body is held back and
+// the anchors never part past the limit; within the limit the rope costs nothing.
+TEST_F(PhysicsTest, ADistanceLimitHoldsAgainstADrivenBodyAndLetsSlackBe) {
+    physics.SetGravity(Vec3(0.0f));
+    SceneObject& truck = Box("truck", Vec3(0, 0.5f, 0), Vec3(2, 1, 3), true);
+    auto& truckBody = *truck.GetComponent<Rigidbody>();
+    truckBody.SetMass(20.0f);
+    truckBody.SetConstraints(RigidbodyConstraints::FreezePositionY |
+                             RigidbodyConstraints::FreezeRotation);
+    auto& driver = truck.AddComponent<Driver>();
+    SceneObject& ball = world.CreateObject("ball");
+    ball.transform().SetPosition(Vec3(0, 0.5f, -3.0f));
+    ball.AddComponent<SphereCollider>().SetRadius(0.5f);
+    ball.AddComponent<Rigidbody>().SetMass(3.0f);
+    auto& limit = ball.AddComponent<DistanceLimit>();
+    limit.SetConnectedBody(&truckBody);
+    limit.SetConnectedAnchor(Vec3(0, 0.5f, 0));
+    limit.SetMaxDistance(4.0f);
+
+    // Slack: the ball drifts towards the truck and past it untouched.
+    ball.GetComponent<Rigidbody>()->SetVelocity(Vec3(0, 0, 1.0f));
+    Steps(50);
+    EXPECT_NEAR(ball.GetComponent<Rigidbody>()->velocity().z, 1.0f, 1e-3f);
+    EXPECT_NEAR(ball.transform().position().z, -2.0f, 0.01f);
+    ball.GetComponent<Rigidbody>()->SetVelocity(Vec3(0.0f));
+
+    // A wall just north of the ball, and the truck driven north at 8 units a second.
+    Box("wall", Vec3(0, 1.5f, -1.3f), Vec3(6, 3, 0.2f));
+    driver.velocity = Vec3(0, 0, 8.0f);
+    float worst = 0.0f;
+    for (int i = 0; i < 150; ++i) {
+        Steps(1);
+        worst = std::max(worst, limit.CurrentDistance());
+    }
+    EXPECT_LE(worst, 4.0f * (1.0f + DistanceLimit::Tolerance) + 1e-3f);
+    EXPECT_LT(ball.transform().position().z, -1.3f) << "the ball stays behind the wall";
+    EXPECT_LT(truck.transform().position().z, 4.0f) << "the truck is held back";
+
+    // Off the wall's end the ball is dragged along at the limit.
+    ball.transform().SetPosition(Vec3(5.0f, 0.5f, ball.transform().position().z));
+    truck.transform().SetPosition(Vec3(5.0f, 0.5f, truck.transform().position().z));
+    Steps(100);
+    EXPECT_NEAR(limit.CurrentDistance(), 4.0f, 4.0f * DistanceLimit::Tolerance + 1e-3f);
+    EXPECT_GT(ball.transform().position().z, 5.0f) << "it followed";
+
+    // Without the connected body there is nothing to hold.
+    world.Destroy(truck);
+    Steps(2);
+    EXPECT_EQ(limit.CurrentDistance(), 0.0f);
+}
+
 TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutLaterCalls) {
     enum class Leave { DeactivateZone, DeactivateBody, DisableCollider, DestroyZone };
     for (Leave how : {Leave::DeactivateZone, Leave::DeactivateBody, Leave::DisableCollider,
@@ -683,3 +745,22 @@ TEST(PhysicsPairsTest, WhichPairsMeetFollowsBodiesAndTriggers) {
 }
 
 }  // namespace
+
+// Bodies join Bullet once, at the first step or query after they wake: by then they carry their
+// collider's shape and stand where their transform was last put, not where they woke.
+TEST_F(PhysicsTest, ABodyEntersWithItsShapeWhereItWasPlacedLast) {
+    Ground();
+    SceneObject& marker = Box("marker", Vec3(5, 0.5f, 0), Vec3(1), false);
+    auto& log = marker.AddComponent<ContactLog>();
+    SceneObject& moved = Box("moved", Vec3(5, 0.5f, 0), Vec3(1), true);  // wakes in the marker
+    moved.transform().SetPosition({-5, 0.5f, 0});
+    RaycastHit hit;
+    ASSERT_TRUE(physics.Raycast({-5, 5, 0}, {0, -1, 0}, 10.0f, AllLayers, hit));
+    EXPECT_EQ(hit.collider->name(), "moved") << "a query before the first step sees its shape";
+    EXPECT_NEAR(hit.distance, 4.0f, 1e-4f);
+    EXPECT_EQ(physics.bulletObjectCount(), 3);  // ground, marker, body
+    Steps(5);
+    EXPECT_TRUE(log.entries.empty()) << "it never touched the place it woke at";
+    EXPECT_NEAR(moved.transform().position().x, -5.0f, 1e-4f);
+    EXPECT_NEAR(moved.transform().position().y, 0.5f, 0.02f) << "it rests on the ground";
+}

@@ -16,7 +16,7 @@ TEST(PhysicsTypesTest, ContentMakesEveryPhysicsTypeAndMeshCollidersUseTheMeshFil
     World world;
     auto& physics = world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
     for (const char* name : {"Rigidbody", "BoxCollider", "SphereCollider", "CapsuleCollider",
-                             "MeshCollider", "BallJoint"}) {
+                             "MeshCollider", "BallJoint", "DistanceLimit"}) {
         const ComponentTypeEntry* type = registry.FindComponentType(name);
         ASSERT_NE(type, nullptr) << name;
         ASSERT_NE(type->add, nullptr) << name;

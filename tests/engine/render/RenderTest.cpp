@@ -10,6 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Frustum.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/view/Input.h"
@@ -282,6 +283,53 @@ TEST_F(RenderTest, ParticlesAreRoundAndMeshesLeaveTheCacheOnceUnused) {
         window->Draw(list);
     EXPECT_EQ(window->renderer().cachedMeshCount(), 0);
     EXPECT_TRUE(watch.expired());
+}
+
+TEST_F(RenderTest, CullingKeepsMeshesThatReachIntoTheView) {
+    AddCamera();
+    // Centres outside the view on each side; each box reaches in by a few pixels' width.
+    // The view is 5 units deep here: half height 2.89, half width 1.62.
+    AddBox({-2.3f, 0, 0}, 1.6f, {1, 0, 0, 1});
+    AddBox({2.3f, 0, 0}, 1.6f, {0, 1, 0, 1});
+    AddBox({0, 3.6f, 0}, 1.6f, {0, 0, 1, 1});
+    // Long and thin, its pivot far behind the camera: only its far end is in front.
+    SceneObject& rod = AddBox({0, -2.0f, 0}, 1.0f, {1, 1, 0, 1});
+    rod.transform().SetLocalScale({0.6f, 0.6f, 20.0f});
+    rod.transform().SetLocalPosition({0, -2.0f, -8.0f});
+    Frame();
+    EXPECT_GT(At(3, 480).r, 100) << "left box at the left edge";
+    EXPECT_GT(At(536, 480).g, 100) << "right box at the right edge";
+    EXPECT_GT(At(270, 3).b, 60) << "top box at the top edge";
+    EXPECT_LT(At(270, 3).r, 20);
+    const Rgb rodPixel = At(270, 820);
+    EXPECT_GT(rodPixel.r, 100) << "rod below the centre";
+    EXPECT_GT(rodPixel.g, 100);
+    ExpectNear(At(270, 480), BackgroundRgb, 1, "nothing in the middle");
+}
+
+TEST(FrustumTest, SpheresOutsideOnePlaneAreCulledAndTheRestKept) {
+    DrawCamera camera;  // at the origin looking along +z, 60 degrees, clip 0.3 to 1000
+    const Frustum f(ViewProjectionOf(camera, 0.5f));
+    struct Case {
+        Vec3 centre;
+        float radius;
+        bool shows;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0, 10}, 0.1f, true, "straight ahead"},
+        {{0, 0, -10}, 1.0f, false, "behind the camera"},
+        {{0, 0, -10}, 10.5f, true, "behind, but reaching past the camera"},
+        {{0, 0, 1100}, 50.0f, false, "beyond the far plane"},
+        {{0, 0, 1020}, 50.0f, true, "across the far plane"},
+        {{10, 0, 10}, 1.0f, false, "right of the view"},
+        {{3.5f, 0, 10}, 1.0f, true, "overlapping the right edge"},
+        {{0, 6.5f, 10}, 1.0f, true, "overlapping the top edge"},
+        {{0, 8.0f, 10}, 1.0f, false, "above the view"},
+        {{0, 0, 0}, 0.0f, false, "a point at the eye, nearer than the near plane"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.MayShow(c.centre, c.radius), c.shows) << c.what;
 }
 
 TEST(WindowToCanvasTest, MapsThroughTheLetterbox) {

@@ -18,6 +18,7 @@
 #include "game/analytics/FacebookManager.h"
 #include "game/core/StoreKeys.h"
 #include "tests/LogCapture.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/GameScene.h"
 #include "tests/game/GameTestSupport.h"
 
@@ -35,21 +36,11 @@ std::vector<std::string> Calls(const AnalyticsRecorder& recorder) {
 }
 
 // The boot scene of the fixture build list starts both SDKs and goes on to the first level.
-class AnalyticsStartupTest : public ::testing::Test {
+class AnalyticsStartupTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
-    void SetUp() override {
-        recorder = &Analytics::UseRecorder();
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-        scenes = &world.AddSystem<SceneManager>(SceneManager::SystemOrder, world,
-                                                BuildList::Load("levels/build.json"));
-    }
+    void SetUp() override { UseScenes(BuildList::Load("levels/build.json")); }
 
-    game::test::TempSave save;
-    World world;
-    SceneManager* scenes = nullptr;
-    AnalyticsRecorder* recorder = nullptr;
+    AnalyticsRecorder* recorder = analytics;
 };
 
 TEST_F(AnalyticsStartupTest, BothSdksStartOnceAndTheirObjectsOutliveEveryLoad) {

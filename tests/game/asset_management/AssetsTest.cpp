@@ -14,19 +14,14 @@
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/core/TuningAssets.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-struct AssetsTest : ::testing::Test {
-    World world;
-    AssetsTest() {
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-    }
+struct AssetsTest : ::testing::Test, game::test::ContentWorld {
     static constexpr const char* Root = "asset_management";
 };
 

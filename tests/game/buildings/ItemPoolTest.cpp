@@ -14,6 +14,7 @@
 #include "game/collections/SerializedDictionary.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "tests/LogCapture.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -30,14 +31,8 @@ struct TableHolder : Component {
     }
 };
 
-struct ItemSceneFixture : ::testing::Test {
-    World world;
-    ItemSceneFixture() {
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        ComponentRegistry::Instance().Register<TableHolder>("TableHolder");
-    }
+struct ItemSceneFixture : ::testing::Test, game::test::ContentWorld {
+    ItemSceneFixture() { ComponentRegistry::Instance().Register<TableHolder>("TableHolder"); }
 };
 
 TEST_F(ItemSceneFixture, TheItemPoolFillsOnceAndASecondHolderIsRejected) {

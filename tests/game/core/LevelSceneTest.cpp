@@ -14,20 +14,15 @@
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class LevelSceneTest : public ::testing::Test {
+class LevelSceneTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
-    void SetUp() override {
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    }
     template <class T>
     T& Find(const char* path) {
         SceneObject* o = world.Find(path);
@@ -36,9 +31,6 @@ protected:
         EXPECT_NE(c, nullptr) << path;
         return *c;
     }
-
-    game::test::TempSave save;
-    World world;
 };
 
 // A level scene from content, resumed on its second island, wakes in the orders its types

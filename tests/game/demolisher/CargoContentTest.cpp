@@ -2,18 +2,12 @@
 
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
-#include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/services/Analytics.h"
-#include "game/GameTypes.h"
 #include "game/buildings/SomeItem.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/StackController.h"
 #include "game/gameplay/stack/ItemStack.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/gameplay/stack/ItemTestSupport.h"
 
 namespace {
@@ -21,18 +15,12 @@ namespace {
 // The magnetic field and the cargo as a scene file writes them: the field's interface
 // references, its layer mask, and a controller over three stacks.
 TEST(CargoContentTest, AScenesFieldCollectsOntoTheCargoTheFileNames) {
-    game::test::TempSave save;
-    engine::World world;
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
-    engine::Analytics::UseRecorder();
-    engine::SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    engine::InstallEngineSystems(world);
+    game::test::ContentWorld content;
+    engine::World& world = content.world;
     world.GetSystem<engine::PhysicsWorld>()->SetGravity(engine::Vec3(0.0f));
     engine::BuildList list;
     list.scenes.push_back({"cargo", "game/cargo.json"});
-    world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world, list)
-        .LoadSceneNow(0);
+    content.UseScenes(list).LoadSceneNow(0);
     world.RunFrames(1, 0.02f);
 
     auto* cargo = world.Find("Demolisher/Cargo")->GetComponent<game::StackController>();

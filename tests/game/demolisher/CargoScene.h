@@ -40,21 +40,8 @@ public:
         Build([&] {
             storage->UpgradesSetting = upgrades;
             engine::World& w = world;
-            engine::SceneObject& templates = w.CreateObject("Templates");
-            templates.SetActive(false);
-            engine::SceneObject& itemObject = w.CreateObject("StackItem", &templates.transform());
-            itemObject.AddComponent<engine::MeshFilter>();
-            itemObject.AddComponent<engine::MeshRenderer>();
-            itemObject.AddComponent<game::ItemMoverLocal>().SetEnabled(false);
-            itemObject.AddComponent<game::ItemMoverTransform>().SetEnabled(false);
-            item_test::AddClips(itemObject.AddComponent<engine::Animator>());
-            auto& anim = itemObject.AddComponent<game::ItemAnim>();
-            game::test::SetField(anim, "moverWorld", &itemObject);
-            game::test::SetField(anim, "animator", &itemObject);
-            itemTemplate = &itemObject.AddComponent<game::ItemBase>();
-            for (const char* part :
-                 {"meshFilter", "meshRenderer", "moverLocal", "moverTransform", "itemAnim"})
-                game::test::SetField(*itemTemplate, part, &itemObject);
+            itemTemplate = &item_test::AddStackItemTemplate(w);
+            engine::SceneObject& itemObject = itemTemplate->sceneObject();
 
             engine::SceneObject& poolObject = w.CreateObject("ItemPool");
             itemPool = &poolObject.AddComponent<game::ItemPool>();

@@ -3,23 +3,17 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
-#include "engine/data/SceneManager.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/motion/ParticleSystem.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
-#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/demolisher/Movement.h"
 #include "game/demolisher/WheelRotating.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using engine::Vec3;
 
@@ -27,20 +21,12 @@ namespace {
 
 // The driving, the ball, its chain and the buildings as a scene file writes them: a vehicle, a
 // chain with its ball, a house of two walls and a column, and a single-piece hut.
-class VehicleContentTest : public ::testing::Test {
+class VehicleContentTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
     void SetUp() override {
-        engine::RegisterEngineTypes();
-        engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
-        game::RegisterGameTypes(registry);
-        engine::Analytics::UseRecorder();
-        engine::SetContentRoot(RUBBLE_TEST_DATA_DIR);
-
-        engine::InstallEngineSystems(world);
         engine::BuildList list;
         list.scenes.push_back({"vehicle", "game/vehicle.json"});
-        world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world, list)
-            .LoadSceneNow(0);
+        UseScenes(list).LoadSceneNow(0);
         world.RunFrames(1);
     }
 
@@ -61,9 +47,6 @@ protected:
         }
         return *component;
     }
-
-    game::test::TempSave save;
-    engine::World world;
 };
 
 TEST_F(VehicleContentTest, AScenesVehicleDrivesSwingsAndBreaksWhatItHits) {

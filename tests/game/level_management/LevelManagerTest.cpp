@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -15,7 +13,7 @@
 #include "engine/services/Analytics.h"
 #include "game/GameTypes.h"
 #include "game/level_management/LevelManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -70,12 +68,7 @@ protected:
 
     KeyValueStore& Store() { return save.store(); }
 
-    // One frame, with a moment for the background reader to get on: headless frames are far
-    // quicker than reading a file.
-    void RunFrameOfLoad() {
-        world->RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    void RunFrameOfLoad() { game::test::RunFrames(*world); }
 
     // A world of its own for each case of a table.
     void NewWorld() {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -16,7 +14,7 @@
 #include "game/core/StoreKeys.h"
 #include "game/level_management/LoadingScreen.h"
 #include "game/level_management/SceneCycle.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -37,12 +35,7 @@ protected:
         scenes->SetObjectsPerFrame(1);  // a level builds over several frames
     }
 
-    // One frame, with a moment for the background reader to get on: headless frames are far
-    // quicker than reading a file.
-    void RunFrameOfLoad() {
-        world.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    void RunFrameOfLoad() { game::test::RunFrames(world); }
 
     // Runs frames while the loading scene shows, recording its bar after each frame it is drawn
     // in. The frame that builds the loading scene ends before the scene's start; every later

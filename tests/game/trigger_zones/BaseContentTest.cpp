@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
-#include "game/GameTypes.h"
 #include "game/core/BaseController.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
 #include "game/trigger_zones/Shop.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 
@@ -19,12 +15,8 @@ namespace {
 // A base as a level scene describes it: the controller lists what the scene wired, the
 // factory takes its price from the tuning, and the cameras follow the base zone.
 TEST(BaseContentTest, ABaseFromContentIsWiredAndSwitchesTheCameras) {
-    game::test::TempSave save;
-    World world;
-    InstallEngineSystems(world);
-    RegisterEngineTypes();
-    game::RegisterGameTypes(ComponentRegistry::Instance());
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
+    game::test::ContentWorld content;
+    World& world = content.world;
     LoadSceneFile(world, "scenes/game/base.json");
     world.RunFrames(1, 0.02f);
 

@@ -24,7 +24,6 @@ protected:
     // The factory with its intake point and its tagged collider, paying `moneyPerOneStone` per
     // item whatever price the scene gave it, and a stack-item template.
     void Build(int moneyPerOneStone = 3, int priceInScene = 99) {
-        game::RegisterStackTypes(engine::ComponentRegistry::Instance());  // the clips' end event
         auto setting = std::make_shared<game::UpgradesSetting>();
         setting->MoneyPerOneStone = moneyPerOneStone;
         scene.Build([&] {
@@ -40,16 +39,7 @@ protected:
             SetField(*factory, "BlobPrice", priceInScene);
             SetField(*factory, "handler", &intake->sceneObject());
 
-            engine::SceneObject& templates = w.CreateObject("Templates");
-            templates.SetActive(false);
-            engine::SceneObject& item = w.CreateObject("StackItem", &templates.transform());
-            item.AddComponent<engine::MeshFilter>();
-            item.AddComponent<engine::MeshRenderer>();
-            item.AddComponent<game::ItemMoverLocal>().SetEnabled(false);
-            item.AddComponent<game::ItemMoverTransform>().SetEnabled(false);
-            item_test::AddClips(item.AddComponent<engine::Animator>());
-            item.AddComponent<game::ItemAnim>();
-            itemTemplate = &item.AddComponent<game::ItemBase>();
+            itemTemplate = &item_test::AddStackItemTemplate(w);
         });
         scene.world.RunFrames(1, 0.02f);
     }

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
-#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/core/GameManager.h"
 #include "game/ui/InGameMenu.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 
@@ -22,13 +18,9 @@ constexpr float Frame = 1.0f / 60.0f;
 // The menu wired in a scene file: a break completes the island, the vehicle drives into the
 // opened zone, and a press on the slid-in button, bound by name to NextIsland, moves on.
 TEST(HudContentTest, ABoundNextLevelButtonMovesOnFromAContentScene) {
-    game::test::TempSave save;
-    RegisterEngineTypes();
-    game::RegisterGameTypes(ComponentRegistry::Instance());
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    AnalyticsRecorder& analytics = Analytics::UseRecorder();
-    World world;
-    InstallEngineSystems(world);
+    game::test::ContentWorld content;
+    World& world = content.world;
+    AnalyticsRecorder& analytics = *content.analytics;
     world.GetSystem<PhysicsWorld>()->SetGravity(Vec3(0.0f));
     LoadSceneFile(world, "hud/level.json");
     auto run = [&](float s) { world.RunFrames(static_cast<int>(s / Frame + 0.5f), Frame); };

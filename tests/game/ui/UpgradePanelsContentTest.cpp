@@ -3,31 +3,21 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
 #include "engine/view/UI.h"
-#include "game/GameTypes.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class UpgradePanelsContentTest : public ::testing::Test {
+class UpgradePanelsContentTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
-    void SetUp() override {
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    }
-
     // An object below the interface's root, shown or hidden.
     SceneObject& Object(const std::string& path) {
         SceneObject* ui = world.Find("UI");
@@ -44,9 +34,6 @@ protected:
         ASSERT_NE(button, nullptr) << path;
         button->Press();
     }
-
-    game::test::TempSave save;
-    World world;
 };
 
 // The panels as a scene file wires them: the fields by their names, the buttons bound to the

@@ -10,6 +10,7 @@
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/item/ItemBase.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -17,13 +18,8 @@ using namespace game;
 namespace {
 
 // The game's own stack-item prefab, animations and item configs.
-struct GameContent : ::testing::Test {
-    World world;
-    GameContent() {
-        SetContentRoot(RUBBLE_CONTENT_DIR);
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-    }
+struct GameContent : ::testing::Test, game::test::ContentWorld {
+    GameContent() : ContentWorld(RUBBLE_CONTENT_DIR) {}
 };
 
 TEST_F(GameContent, ItemConfigsLoadWithTheirVariants) {

@@ -13,6 +13,7 @@
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/object_pool/ComponentPool.h"
+#include "tests/game/GameTestSupport.h"
 
 namespace item_test {
 
@@ -63,27 +64,34 @@ inline void AddClips(engine::Animator& animator) {
     animator.SetClip("Disappear", disappear);
 }
 
-// A world with the item types registered and a stack-item template built as content builds it:
-// every part on one object, movers idle, parked under an inactive root so that it never runs.
+// A stack-item template built as content builds it: every part on one object "StackItem" and
+// wired to the others, movers idle, parked under an inactive root "Templates" so that it never
+// runs. Registers the item types, which its clips' end event calls into.
+inline game::ItemBase& AddStackItemTemplate(engine::World& world) {
+    game::RegisterStackTypes(engine::ComponentRegistry::Instance());
+    engine::SceneObject& templates = world.CreateObject("Templates");
+    templates.SetActive(false);
+    engine::SceneObject& item = world.CreateObject("StackItem", &templates.transform());
+    item.AddComponent<engine::MeshFilter>();
+    item.AddComponent<engine::MeshRenderer>();
+    item.AddComponent<game::ItemMoverLocal>().SetEnabled(false);
+    item.AddComponent<game::ItemMoverTransform>().SetEnabled(false);
+    AddClips(item.AddComponent<engine::Animator>());
+    auto& anim = item.AddComponent<game::ItemAnim>();
+    game::test::SetField(anim, "moverWorld", &item);
+    game::test::SetField(anim, "animator", &item);
+    auto& base = item.AddComponent<game::ItemBase>();
+    for (const char* part :
+         {"meshFilter", "meshRenderer", "moverLocal", "moverTransform", "itemAnim"})
+        game::test::SetField(base, part, &item);
+    return base;
+}
+
+// A world with a stack-item template (AddStackItemTemplate).
 struct ItemWorld {
     engine::World world;
-    engine::SceneObject& templates;
-    engine::SceneObject& templateObject;
-    game::ItemBase* itemTemplate = nullptr;
-
-    ItemWorld()
-        : templates(world.CreateObject("Templates")),
-          templateObject(world.CreateObject("StackItem", &templates.transform())) {
-        game::RegisterStackTypes(engine::ComponentRegistry::Instance());
-        templates.SetActive(false);
-        templateObject.AddComponent<engine::MeshFilter>();
-        templateObject.AddComponent<engine::MeshRenderer>();
-        templateObject.AddComponent<game::ItemMoverLocal>().SetEnabled(false);
-        templateObject.AddComponent<game::ItemMoverTransform>().SetEnabled(false);
-        AddClips(templateObject.AddComponent<engine::Animator>());
-        templateObject.AddComponent<game::ItemAnim>();
-        itemTemplate = &templateObject.AddComponent<game::ItemBase>();
-    }
+    game::ItemBase* itemTemplate = &AddStackItemTemplate(world);
+    engine::SceneObject& templateObject = itemTemplate->sceneObject();
 
     game::ItemBase& NewItem(const game::ItemConfigRef& config, engine::Vec3 at = {}) {
         game::ItemBase* item = game::ComponentPool<game::ItemBase>::Get(itemTemplate).Get(at);

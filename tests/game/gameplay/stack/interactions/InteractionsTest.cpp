@@ -16,7 +16,7 @@
 #include "game/gameplay/stack/interactions/ItemForwarders.h"
 #include "game/gameplay/stack/interactions/ItemGenerator.h"
 #include "game/gameplay/stack/interactions/Tray.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/gameplay/stack/ItemTestSupport.h"
 
 using namespace engine;
@@ -335,10 +335,8 @@ TEST_F(InteractionsFixture, TheTrayShowsWhileItsStackHoldsShownItems) {
 
 // The forwarders and the receiver list read their references from a scene file.
 TEST(InteractionsContent, ReferencesLoadFromAScene) {
-    World world;
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    RegisterEngineTypes();
-    RegisterGameTypes(ComponentRegistry::Instance());
+    game::test::ContentWorld content;
+    World& world = content.world;
     LoadSceneFile(world, "interactions/Forwarders.json");
     world.RunFrames(1);
 
