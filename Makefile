@@ -9,7 +9,8 @@ CMAKE_FLAGS ?=
 GTEST_ARGS ?=
 RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
-.PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean
+.PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean \
+	web serve-web test-web
 
 run: build
 	$(RELEASE)/app/rubble $(ARGS)
@@ -23,8 +24,9 @@ build: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE) -j $(JOBS)
 
-# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: deps test-fast check-content test-sanitize format-check
+# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the web page in a browser.
+test: deps test-fast check-content test-sanitize format-check test-web
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -47,6 +49,34 @@ bench: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(RELEASE) -j $(JOBS)
 	for b in $(RELEASE)/bench/bench_*; do $$b; done
+
+# The browser build: build/web/ holds the page (index.html, rubble.js, rubble.wasm, rubble.data).
+# Dependencies are built once into $(WEB_DEPS). Emscripten builds use at most 4 jobs.
+WEB := build/web
+WEB_BUILD := build/web-build
+WEB_DEPS ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/rubble-web
+WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
+WEB_PORT ?= 8080
+# Debian's emcc runs its JS optimiser under the machine's node, which needs Debian's modules.
+WEB_ENV := NODE_PATH=/usr/share/nodejs RUBBLE_WEB_CACHE=$(WEB_DEPS) JOBS=$(WEB_JOBS)
+
+web:
+	$(WEB_ENV) bash scripts/web/install.sh
+	$(WEB_ENV) bash scripts/web/build-deps.sh
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DRUBBLE_WEB_DEPS=$(abspath $(WEB_DEPS)) >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
+	mkdir -p $(WEB)
+	cp app/web/index.html $(WEB_BUILD)/app/web/rubble.js $(WEB_BUILD)/app/web/rubble.wasm \
+	  $(WEB_BUILD)/app/web/rubble.data $(WEB)/
+
+# Serves the page on the loopback only: open http://127.0.0.1:$(WEB_PORT)/ on this machine.
+serve-web: web
+	node scripts/web/serve.js $(WEB) $(WEB_PORT)
+
+# Builds the page, then plays it in headless Chromium with touch and reloads it.
+test-web: web
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-web.js $(WEB)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -69,7 +69,12 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
 
 // What a run holds while it plays. The window comes before the world: the world's render system
 // draws into it until the world goes.
-struct Session {
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+struct GameSession {
+    Options options;
     std::unique_ptr<engine::Window> window;
     engine::World world;
     engine::SceneManager* scenes = nullptr;
@@ -78,12 +83,15 @@ struct Session {
     uint32_t seed = 0;
     int code = 0;
     bool audioOpened = false;
+    RunResult result;
+    int64_t frameCap = INT64_MAX;
+    Clock::time_point start{}, last{};
 
-    Session() = default;
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    GameSession() = default;
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
     // The sound stops before the world and the window go.
-    ~Session() {
+    ~GameSession() {
         if (audioOpened) engine::Audio::CloseDevice();
     }
 
@@ -98,6 +106,12 @@ struct Session {
         return false;
     }
 };
+
+void GameSessionDeleter::operator()(GameSession* session) const {
+    delete session;
+}
+
+namespace {
 
 // --check-content: every scene, prefab and asset of the content folder, against a scratch save.
 int CheckContentOnly(const Options& o) {
@@ -166,7 +180,8 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
 
 // Seeds the run, loads the first scene, opens the window, reads the input script and starts
 // the bot. Gives the exit code when the start fails.
-std::optional<int> Start(const Options& o, engine::BuildList buildList, Session& s) {
+std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSession& s) {
+    s.options = o;
     s.seed = o.seed ? *o.seed : std::random_device{}();
     engine::World& world = s.world;
     engine::Random::InitState(s.seed);
@@ -216,94 +231,113 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, Session&
     return std::nullopt;
 }
 
-// Steps frames until the window closes, the game or the input script quits, or the frame or
-// game-time limit is reached.
-RunResult Loop(const Options& o, Session& s) {
-    engine::World& world = s.world;
-    auto shot = [&s](const std::string& file) { return s.Screenshot(file); };
-    RunResult result;
-    const int64_t frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
-    while (true) {
-        if (s.window) {
-            s.window->PollEvents(world);
-            if (s.window->closeRequested()) {
-                result.windowClosed = true;
-                break;
-            }
-        }
-        if (!o.input.empty()) {
-            s.script.Play(world, shot);
-            if (s.script.quitRequested()) break;
-        }
-        float dt = HeadlessFrameTime;
-        // A scripted play steps a fixed frame time with a window too, so it plays the same on
-        // any machine.
-        if (s.window && o.input.empty()) {
-            const auto now = Clock::now();
-            if (result.frames > 0) dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
-        world.Step(dt);
-        ++result.frames;
-        if (result.frames == 1) {
-            // The first frame is shown at once, even when it is also the last of the run.
-            if (s.window) s.window->Present(engine::Window::Uncapped);
-            result.firstFrameSeconds =
-                std::chrono::duration<double>(Clock::now() - g_processStart).count();
-        }
-        // A headless frame takes microseconds: a background scene read finishes before the next
-        // frame, so a run of N frames gets past the loading screen in the same frame on any
-        // machine.
-        if (!s.window) s.scenes->FinishBackgroundRead();
-        if (world.quitRequested()) break;
-        if (o.frames && result.frames >= *o.frames) break;
-        if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) break;
-        if (result.frames >= frameCap) {
-            result.stoppedAtFrameCap = true;
-            std::fprintf(stderr,
-                         "rubble: stopped after %lld frames with %.2f s of game time (time "
-                         "scale %g)\n",
-                         static_cast<long long>(result.frames), world.clock().time,
-                         static_cast<double>(world.clock().timeScale));
-            break;
-        }
-        if (s.window && result.frames > 1)
-            s.window->Present(o.uncapped ? engine::Window::Uncapped
-                                         : engine::Time::targetFrameRate());
+}  // namespace
+
+GameSessionPtr StartGame(const Options& o, int& exitCode) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    exitCode = 1;
+    if (!fs::is_directory(o.content, ec)) {
+        std::fprintf(stderr, "rubble: content directory '%s' not found
+", o.content.c_str());
+        return nullptr;
     }
-    result.realSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return result;
+    engine::SetContentRoot(o.content);
+    if (o.checkContent) {
+        exitCode = CheckContentOnly(o);
+        return nullptr;
+    }
+    engine::BuildList buildList;
+    if (auto failed = Prepare(o, buildList)) {
+        exitCode = *failed;
+        return nullptr;
+    }
+    GameSessionPtr session(new GameSession());
+    if (auto failed = Start(o, std::move(buildList), *session)) {
+        exitCode = *failed;
+        return nullptr;
+    }
+    session->frameCap = o.seconds ? FrameCapFor(*o.seconds) : INT64_MAX;
+    session->start = session->last = Clock::now();
+    exitCode = 0;
+    return session;
+}
+
+// One frame: stops when the window closes, the game or the input script quits, or the frame or
+// game-time limit is reached.
+bool StepGame(GameSession& s) {
+    const Options& o = s.options;
+    engine::World& world = s.world;
+    RunResult& result = s.result;
+    if (s.window) {
+        s.window->PollEvents(world);
+        if (s.window->closeRequested()) {
+            result.windowClosed = true;
+            return false;
+        }
+    }
+    if (!o.input.empty()) {
+        s.script.Play(world, [&s](const std::string& file) { return s.Screenshot(file); });
+        if (s.script.quitRequested()) return false;
+    }
+    float dt = HeadlessFrameTime;
+    // A scripted play steps a fixed frame time with a window too, so it plays the same on
+    // any machine.
+    if (s.window && o.input.empty()) {
+        const auto now = Clock::now();
+        if (result.frames > 0) dt = std::chrono::duration<float>(now - s.last).count();
+        s.last = now;
+    }
+    world.Step(dt);
+    ++result.frames;
+    if (result.frames == 1) {
+        // The first frame is shown at once, even when it is also the last of the run.
+        if (s.window) s.window->Present(engine::Window::Uncapped);
+        result.firstFrameSeconds =
+            std::chrono::duration<double>(Clock::now() - g_processStart).count();
+    }
+    // A headless frame takes microseconds: a background scene read finishes before the next
+    // frame, so a run of N frames gets past the loading screen in the same frame on any
+    // machine.
+    if (!s.window) s.scenes->FinishBackgroundRead();
+    if (world.quitRequested()) return false;
+    if (o.frames && result.frames >= *o.frames) return false;
+    if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) return false;
+    if (result.frames >= s.frameCap) {
+        result.stoppedAtFrameCap = true;
+        std::fprintf(stderr,
+                     "rubble: stopped after %lld frames with %.2f s of game time (time "
+                     "scale %g)\n",
+                     static_cast<long long>(result.frames), world.clock().time,
+                     static_cast<double>(world.clock().timeScale));
+        return false;
+    }
+    if (s.window && result.frames > 1)
+        s.window->Present(o.uncapped ? engine::Window::Uncapped : engine::Time::targetFrameRate());
+    return true;
 }
 
 // The quit call, then the screenshot and the report.
-int Finish(const Options& o, Session& s, const RunResult& result) {
+int FinishGame(GameSession& s) {
+    s.result.realSeconds = std::chrono::duration<double>(Clock::now() - s.start).count();
     // The game saves on the quit call, whatever ended the run.
     s.world.SendApplicationQuit();
-    if (!o.screenshot.empty()) s.Screenshot(o.screenshot);
-    if (o.report) PrintReport(o, s.world, s.seed, result);
+    if (!s.options.screenshot.empty()) s.Screenshot(s.options.screenshot);
+    if (s.options.report) PrintReport(s.options, s.world, s.seed, s.result);
     return s.code;
 }
 
-}  // namespace
+engine::World& SessionWorld(GameSession& session) {
+    return session.world;
+}
 
 int RunGame(const Options& o) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_directory(o.content, ec)) {
-        std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
-        return 1;
+    int code = 0;
+    GameSessionPtr session = StartGame(o, code);
+    if (!session) return code;
+    while (StepGame(*session)) {
     }
-    engine::SetContentRoot(o.content);
-    if (o.checkContent) return CheckContentOnly(o);
-    engine::BuildList buildList;
-    if (auto failed = Prepare(o, buildList)) return *failed;
-    Session session;
-    if (auto failed = Start(o, std::move(buildList), session)) return *failed;
-    const RunResult result = Loop(o, session);
-    return Finish(o, session, result);
+    return FinishGame(*session);
 }
 
 }  // namespace rubble

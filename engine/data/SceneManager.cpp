@@ -64,7 +64,7 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(int build
     std::string path = _buildList.scenes[buildIndex].file;
     if (_reader.joinable()) _reader.join();
     // Reading and parsing only: the thread touches no world.
-    _reader = std::thread([op, path] {
+    auto read = [op, path] {
         try {
             SceneSource src = SceneSource::Read(
                 path,
@@ -81,7 +81,14 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(int build
             op->_error = e.what();
         }
         op->_readDone = true;
-    });
+    };
+#ifdef __EMSCRIPTEN__
+    // A page without cross-origin isolation has no threads: the files are read at once (from
+    // memory there), and the build still spreads over the following frames.
+    read();
+#else
+    _reader = std::thread(read);
+#endif
     return op;
 }
 

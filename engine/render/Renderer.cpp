@@ -1,6 +1,5 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "engine/data/Content.h"
 #include "engine/render/Font.h"
 #include "engine/render/Frustum.h"
+#include "engine/render/Gl.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -130,9 +130,11 @@ Vec4 ToVec4(const Color& c) {
     return {c.r, c.g, c.b, c.a};
 }
 
-GLuint Compile(GLenum type, const char* source, std::string* error) {
+GLuint Compile(GLenum type, const char* source, GlTarget target, std::string* error) {
+    const std::string text = ShaderForTarget(source, target);
+    const char* code = text.c_str();
     GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &source, nullptr);
+    glShaderSource(s, 1, &code, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -146,10 +148,10 @@ GLuint Compile(GLenum type, const char* source, std::string* error) {
     return s;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+GLuint Link(const char* vertex, const char* fragment, GlTarget target, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, target, error);
     if (!vs) return 0;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, target, error);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -245,6 +247,7 @@ struct Renderer::Impl {
         uint32_t draw;
     };
 
+    GlTarget target = BuildGlTarget;
     std::unique_ptr<Font> font;
     GLuint lit = 0, unlit = 0, ui = 0;
     GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
@@ -310,9 +313,9 @@ struct Renderer::Impl {
         font = Font::Load(path, error);
         if (!font) return false;
 
-        lit = Link(LitVertexSource, LitFragmentSource, error);
-        unlit = Link(UnlitVertexSource, UnlitFragmentSource, error);
-        ui = Link(UiVertexSource, UiFragmentSource, error);
+        lit = Link(LitVertexSource, LitFragmentSource, target, error);
+        unlit = Link(UnlitVertexSource, UnlitFragmentSource, target, error);
+        ui = Link(UiVertexSource, UiFragmentSource, target, error);
         if (!lit || !unlit || !ui) return false;
         litViewProjection = glGetUniformLocation(lit, "uViewProjection");
         litToLight = glGetUniformLocation(lit, "uToLight");
@@ -333,7 +336,10 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenBuffers(1, &instanceBuffer);
-        baseInstance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
+#ifndef __EMSCRIPTEN__  // WebGL 2 has no base instance
+        baseInstance = target == GlTarget::Core33 &&
+                       (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
+#endif
         glGenVertexArrays(1, &world.vao);
         glGenBuffers(1, &world.vbo);
         glBindVertexArray(world.vao);
@@ -447,10 +453,13 @@ struct Renderer::Impl {
             glFrontFace(visible[i].mirrored ? GL_CCW : GL_CW);
             glBindVertexArray(m.vao);
             const auto count = static_cast<GLsizei>(j - i);
+#ifndef __EMSCRIPTEN__
             if (baseInstance) {
                 glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT,
                                                     nullptr, count, static_cast<GLuint>(first + i));
-            } else {
+            } else
+#endif
+            {
                 PointInstances(first + i);
                 glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
                                         count);
@@ -735,12 +744,17 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
 Renderer::~Renderer() = default;
 
-std::unique_ptr<Renderer> Renderer::Create(std::string* error) {
-    if (epoxy_gl_version() < 33 || epoxy_is_desktop_gl() == 0) {
-        if (error) *error = "OpenGL 3.3 or newer is needed";
+std::unique_ptr<Renderer> Renderer::Create(std::string* error, GlTarget target) {
+#ifndef __EMSCRIPTEN__
+    const bool es = target == GlTarget::Es30;
+    if (epoxy_is_desktop_gl() == es || epoxy_gl_version() < (es ? 30 : 33)) {
+        if (error)
+            *error = es ? "OpenGL ES 3.0 or newer is needed" : "OpenGL 3.3 or newer is needed";
         return nullptr;
     }
+#endif
     auto impl = std::make_unique<Impl>();
+    impl->target = target;
     if (!impl->Init(error)) return nullptr;
     return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/GlTarget.h"
 #include "engine/render/Viewport.h"
 
 namespace engine {
@@ -17,9 +18,9 @@ class Font;
 // address is never reused while cached); entries unused for a while are released.
 class Renderer {
 public:
-    // Needs a current GL 3.3 core context. Null, with the reason, when shaders fail or the
-    // font is missing.
-    static std::unique_ptr<Renderer> Create(std::string* error);
+    // Needs a current context of the target: GL 3.3 core, or ES 3.0 (the web's, or a desktop
+    // test's). Null, with the reason, when shaders fail or the font is missing.
+    static std::unique_ptr<Renderer> Create(std::string* error, GlTarget target = BuildGlTarget);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;

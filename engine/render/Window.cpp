@@ -1,14 +1,18 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <string_view>
 #include <thread>
 
 namespace engine {
 namespace {
+
+#ifndef __EMSCRIPTEN__
 
 // Keeps the GL driver mapped until the process ends. Unloading it when the window closes gains
 // nothing, and once it is unmapped, leak checkers no longer see the memory its globals hold and
@@ -24,6 +28,7 @@ void KeepGlDriverLoaded() {
         },
         nullptr);
 }
+#endif
 
 }  // namespace
 
@@ -35,9 +40,11 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot start SDL video: ") + SDL_GetError());
     std::unique_ptr<Window> w(new Window());
+    const bool es = options.gl == GlTarget::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     w->_window =
@@ -47,13 +54,17 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     if (!w->_window) return fail(std::string("cannot open a window: ") + SDL_GetError());
     w->_context = SDL_GL_CreateContext(w->_window);
     if (!w->_context)
-        return fail(std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
+        return fail(std::string(es ? "cannot create an OpenGL ES 3.0 context: "
+                                   : "cannot create an OpenGL 3.3 core context: ") +
+                    SDL_GetError());
+#ifndef __EMSCRIPTEN__
     KeepGlDriverLoaded();
+#endif
     // The offscreen driver accepts a swap interval but never waits for a display.
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool offscreen = driver && std::string_view(driver) == "offscreen";
     w->_vsync = options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0;
-    w->_renderer = Renderer::Create(error);
+    w->_renderer = Renderer::Create(error, options.gl);
     if (!w->_renderer) return nullptr;
     w->_nextFrame = std::chrono::steady_clock::now();
     return w;
@@ -100,6 +111,9 @@ bool Window::SaveScreenshot(const std::string& path, std::string* error) const {
 
 void Window::Present(int targetFrameRate) {
     SDL_GL_SwapWindow(_window);
+#ifdef __EMSCRIPTEN__
+    (void)targetFrameRate;
+#else
     if (targetFrameRate == Uncapped) return;
     using Clock = std::chrono::steady_clock;
     double fps = targetFrameRate > 0 ? targetFrameRate : (_vsync ? 0.0 : 60.0);
@@ -111,6 +125,7 @@ void Window::Present(int targetFrameRate) {
     _nextFrame += period;
     if (_nextFrame < now - period) _nextFrame = now;  // fell far behind: do not try to catch up
     if (_nextFrame > now) std::this_thread::sleep_until(_nextFrame);
+#endif
 }
 
 }  // namespace engine

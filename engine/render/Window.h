@@ -18,10 +18,11 @@ struct WindowOptions {
     int width = 540;  // window units; portrait like a phone
     int height = 960;
     bool vsync = true;
+    GlTarget gl = BuildGlTarget;  // the desktop can open an ES context too (tests)
 };
 
-// The game window: SDL2 with an OpenGL 3.3 core context and the renderer on it. With
-// SDL_VIDEODRIVER=offscreen it renders through EGL without any display.
+// The game window: SDL2 with an OpenGL 3.3 core context (ES 3.0 / WebGL 2 on the web) and the
+// renderer on it. With SDL_VIDEODRIVER=offscreen it renders through EGL without any display.
 class Window {
 public:
     // Null, with the reason, when SDL video, the GL context or the renderer cannot start.
@@ -44,7 +45,8 @@ public:
     bool SaveScreenshot(const std::string& path, std::string* error) const;
     // Shows the frame, then waits out the rest of the frame period when the display did not:
     // targetFrameRate > 0 paces to it; Uncapped returns at once; otherwise vsync paces, or 60
-    // frames a second without it.
+    // frames a second without it. In the browser the page's animation frames pace it, and it
+    // never waits.
     static constexpr int Uncapped = -1;
     void Present(int targetFrameRate);
 

@@ -1,0 +1,141 @@
+// The page's entry: the game runs one frame per browser animation frame, the save lives on
+// IndexedDB (mounted and loaded by WebPage.js before main), and a line a second on the console
+// tells the page's tests what is happening.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Run.h"
+#include "engine/core/Core.h"
+#include "engine/data/KeyValueStore.h"
+#include "engine/view/UI.h"
+#include "game/core/GameManager.h"
+#include "game/core/StoreKeys.h"
+#include "game/demolisher/Demolisher.h"
+#include "game/ui/InGameMenu.h"
+
+namespace {
+
+rubble::GameSession* session = nullptr;
+long long frames = 0;
+double lastReport = 0.0;
+long long framesAtLastReport = 0;
+double stepMilliseconds = 0.0;  // time spent in frames since the last report
+
+void Report() {
+    const double now = emscripten_get_now();
+    if (now - lastReport < 1000.0) return;
+    const double fps =
+        lastReport > 0.0 ? (frames - framesAtLastReport) * 1000.0 / (now - lastReport) : 0.0;
+    const double step =
+        frames > framesAtLastReport ? stepMilliseconds / (frames - framesAtLastReport) : 0.0;
+    lastReport = now;
+    framesAtLastReport = frames;
+    stepMilliseconds = 0.0;
+    engine::Vec3 p(0.0f);
+    const game::Demolisher* vehicle =
+        rubble::SessionWorld(*session).FindObjectOfType<game::Demolisher>();
+    if (vehicle) p = vehicle->sceneObject().transform().position();
+    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms\n", frames, fps,
+                vehicle ? "at" : "none", p.x, p.y, p.z, step);
+}
+
+// The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
+// and sets it again in every level scene: a player who muted the page finds it muted.
+const game::GameManager* audioScene = nullptr;
+
+void RememberAudio(bool on) {
+    EM_ASM(Module.rubbleSetAudio($0), on ? 1 : 0);
+    std::printf("rubble: audio %s\n", on ? "on" : "off");
+}
+
+void KeepAudioToggle() {
+    const game::GameManager* manager = game::GameManager::Instance.Get();
+    if (!manager || manager == audioScene) return;
+    audioScene = manager;
+    engine::World& world = rubble::SessionWorld(*session);
+    std::vector<engine::Button*> buttons;
+    world.FindObjectsOfType(buttons, true);
+    for (engine::Button* button : buttons) {
+        for (const engine::ButtonBinding& b : button->onClick()) {
+            if (b.operation != "AudioStatusSwitcher" ||
+                b.argKind != engine::ButtonBinding::ArgKind::Bool)
+                continue;
+            const bool on = b.boolArg;
+            button->OnClickEvent.Subscribe(*button, [on] { RememberAudio(on); });
+        }
+    }
+    const int remembered = EM_ASM_INT(return Module.rubbleAudio(););
+    if (remembered < 0) return;
+    if (game::InGameMenu* menu = world.FindObjectOfType<game::InGameMenu>()) {
+        menu->AudioStatusSwitcher(remembered == 1);
+        std::printf("rubble: audio %s\n", remembered == 1 ? "on" : "off");
+    }
+}
+
+void Frame() {
+    const double begin = emscripten_get_now();
+    const bool playing = rubble::StepGame(*session);
+    stepMilliseconds += emscripten_get_now() - begin;
+    if (playing) {
+        if (++frames == 1) {
+            std::printf("rubble: first frame at %.0f ms\n", emscripten_get_now());
+            EM_ASM(Module.rubbleFirstFrame && Module.rubbleFirstFrame(););
+        }
+        KeepAudioToggle();
+        Report();
+        return;
+    }
+    emscripten_cancel_main_loop();
+    rubble::FinishGame(*session);
+    engine::SaveStore().Flush();
+    std::printf("rubble: ended\n");
+    EM_ASM(Module.rubblePersist && Module.rubblePersist(););
+}
+
+}  // namespace
+
+// The page calls this when it is hidden or closed: the store is checkpointed so the database
+// file alone holds everything, and the page then writes the files back to IndexedDB.
+extern "C" EMSCRIPTEN_KEEPALIVE void rubble_web_flush() {
+    engine::SaveStore().Flush();
+}
+
+// The page is being closed: the game gets its quit call (it saves then), once.
+extern "C" EMSCRIPTEN_KEEPALIVE void rubble_web_quit() {
+    static bool sent = false;
+    if (!session || sent) return;
+    sent = true;
+    rubble::SessionWorld(*session).SendApplicationQuit();
+    engine::SaveStore().Flush();
+}
+
+int main() {
+    rubble::Options options;
+    options.content = "/content";
+    // How much of a save this page found: the reload test reads it.
+    constexpr std::array<std::string_view, 4> keys = {
+        game::StoreKeys::IsTutorialDone, game::StoreKeys::CurrentSceneNumber,
+        game::StoreKeys::CashAmount, game::StoreKeys::Speed};
+    int found = 0;
+    std::string names;
+    for (std::string_view key : keys) {
+        if (!engine::SaveStore().HasKey(key)) continue;
+        ++found;
+        names.append(" ").append(key);
+    }
+    std::printf("rubble: save %s holds %d of %zu checked keys:%s\n",
+                engine::SaveStore().path().c_str(), found, keys.size(), names.c_str());
+    int code = 0;
+    session = rubble::StartGame(options, code).release();
+    if (!session) {
+        std::printf("rubble: failed to start (%d)\n", code);
+        return code;
+    }
+    emscripten_set_main_loop(Frame, 0, 0);
+    return 0;
+}

@@ -1,0 +1,262 @@
+// The page in a real browser: serves build/web on the loopback, opens it in headless Chromium
+// (WebGL 2 through SwiftShader) as a touch phone, drags the on-screen stick while a second
+// finger taps the audio toggle, checks from the console that frames advance and the vehicle
+// moves, checks a screenshot is the level, then reloads with the same profile and checks the
+// save and the toggle came back. Exits non-zero on any failure. Usage: test-web.js DIR
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+const { serve } = require('./serve.js');
+
+const dir = process.argv[2] || 'build/web';
+const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
+// A phone held upright: 9:16 CSS pixels, so canvas units map straight onto the page.
+const viewport = { width: 405, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+const toPage = (cx, cy) => ({ x: (cx / 1080) * viewport.width, y: (1 - cy / 1920) * viewport.height });
+const stick = toPage(540, 230);           // the fixed stick's ring
+const audioToggle = toPage(1010, 1505);   // the HUD's audio button
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Console lines of the page, with waiting for a pattern.
+class Console {
+  constructor(page) {
+    this.lines = [];
+    this.errors = [];
+    page.on('console', (m) => this.lines.push(m.text()));
+    page.on('pageerror', (e) => this.errors.push(String(e)));
+  }
+  reset() { this.lines = []; this.errors = []; }
+  async waitFor(re, ms, from = 0) {
+    const end = Date.now() + ms;
+    for (;;) {
+      for (let i = from; i < this.lines.length; i++) {
+        const m = re.exec(this.lines[i]);
+        if (m) return { m, index: i };
+      }
+      if (this.errors.length || Date.now() > end) return null;
+      await sleep(50);
+    }
+  }
+  last(re) {
+    for (let i = this.lines.length - 1; i >= 0; i--) {
+      const m = re.exec(this.lines[i]);
+      if (m) return m;
+    }
+    return null;
+  }
+}
+
+const frameLine = /^rubble: frame (\d+) fps ([\d.]+) vehicle (at|none) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)/;
+
+// Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what Chromium writes) into RGBA rows.
+function decodePng(buf) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < buf.length) {
+    const len = buf.readUInt32BE(pos), type = buf.toString('ascii', pos + 4, pos + 8);
+    const body = buf.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0); height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('unsupported PNG');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error('unsupported PNG colour type');
+    } else if (type === 'IDAT') idat.push(body);
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(width * height * 4);
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? line[i - channels] : 0, b = prev[i], c = i >= channels ? prev[i - channels] : 0;
+      let p = 0;
+      if (filter === 1) p = a;
+      else if (filter === 2) p = b;
+      else if (filter === 3) p = (a + b) >> 1;
+      else if (filter === 4) {
+        const pa = Math.abs(b - c), pb = Math.abs(a - c), pc = Math.abs(a + b - 2 * c);
+        p = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      line[i] = (line[i] + p) & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      for (let k = 0; k < 3; k++) out[(y * width + x) * 4 + k] = line[x * channels + k];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    prev = line;
+  }
+  return { width, height, rgba: out };
+}
+
+// The level from above: mostly the island's grass, with buildings, the HUD and the stick; a
+// blank or error page is one or two flat colours.
+function looksLikeTheLevel(png) {
+  const { width, height, rgba } = decodePng(png);
+  const colours = new Set();
+  let green = 0, black = 0;
+  for (let i = 0; i < rgba.length; i += 4) {
+    const r = rgba[i], g = rgba[i + 1], b = rgba[i + 2];
+    colours.add((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    if (g > r + 20 && g > b + 20) green++;
+    if (r + g + b < 30) black++;
+  }
+  const n = width * height;
+  return { colours: colours.size, green: green / n, black: black / n };
+}
+
+async function touch(cdp, type, points) {
+  await cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
+  });
+}
+
+async function main() {
+  for (const f of ['index.html', 'rubble.js', 'rubble.wasm', 'rubble.data'])
+    if (!fs.existsSync(path.join(dir, f))) throw new Error(`${dir}/${f} is missing: run make web`);
+  let gzipped = 0;
+  for (const f of ['index.html', 'rubble.js', 'rubble.wasm', 'rubble.data'])
+    gzipped += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
+  console.log(`page files: ${(gzipped / 1048576).toFixed(2)} MB gzipped`);
+  check(gzipped <= 2.5 * 1048576, 'the page files are at most 2.5 MB gzipped');
+
+  const server = await serve(dir, 0);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-web-'));
+  const browser = await puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    userDataDir: profile,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+      '--no-sandbox', '--no-first-run', '--disable-background-timer-throttling',
+      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    const log = new Console(page);
+    const cdp = await page.createCDPSession();
+
+    // First visit: a fresh profile has no save.
+    await page.goto(url);
+    const save = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
+    check(save && save.m[2] === '0', `a fresh profile starts without a save (${save ? save.m[0] : 'no save line'})`);
+    const first = await log.waitFor(/^rubble: first frame at (\d+) ms/, 20000);
+    check(!!first, 'the first frame is drawn');
+    if (first) console.log(`first frame ${first.m[1]} ms after opening the page (budget 3000)`);
+    const level = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
+    check(!!level, 'the level is playing (the vehicle exists)');
+    if (!level) throw new Error('the level never started');
+    await sleep(1500);  // the camera settles on the base
+    const before = log.last(frameLine);
+
+    // Drag the stick forward and hold it; meanwhile a second finger taps the audio toggle.
+    const audioBefore = log.last(/^rubble: audio (on|off)/);
+    await touch(cdp, 'touchStart', [{ ...stick, id: 0 }]);
+    for (let i = 1; i <= 10; i++) {
+      await touch(cdp, 'touchMove', [{ x: stick.x, y: stick.y - i * 6, id: 0 }]);
+      await sleep(30);
+    }
+    const held = { x: stick.x, y: stick.y - 60, id: 0 }, tap = { ...audioToggle, id: 1 };
+    await sleep(800);
+    // Chromium's touch end lists the fingers that lift.
+    await touch(cdp, 'touchStart', [held, tap]);
+    await sleep(100);
+    await touch(cdp, 'touchEnd', [tap]);
+    await sleep(1100);
+    const atTap = log.last(frameLine);
+    await sleep(1100);
+    const after = log.last(frameLine);
+    await touch(cdp, 'touchEnd', [held]);
+
+    const framesBefore = Number(before[1]), framesAfter = Number(after[1]);
+    check(framesAfter > framesBefore + 60, `frames advance (${framesBefore} -> ${framesAfter})`);
+    const moved = Math.hypot(after[4] - before[4], after[6] - before[6]);
+    check(moved > 2, `the stick drives the vehicle (moved ${moved.toFixed(2)} units, z ${before[6]} -> ${after[6]})`);
+    const movedAfterTap = Math.hypot(after[4] - atTap[4], after[6] - atTap[6]);
+    check(movedAfterTap > 1, `the stick keeps driving after the other finger's tap (${movedAfterTap.toFixed(2)} units)`);
+    const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, 0);
+    check(!!audio && (!audioBefore || audio.m[1] !== audioBefore[1]),
+      `a second finger taps the audio toggle while the stick is held (${audio ? audio.m[0] : 'no toggle'})`);
+    const rates = [];
+    for (const line of log.lines.slice(-6)) {
+      const m = frameLine.exec(line), step = /step ([\d.]+) ms/.exec(line);
+      if (m && +m[2] > 0) rates.push(`${(+m[2]).toFixed(0)} fps (${step ? step[1] : '?'} ms a frame in the game)`);
+    }
+    if (rates.length) console.log(`while playing: ${rates.join(', ')}`);
+
+    const loadingShown = await page.$eval('#loading', (e) => getComputedStyle(e).display !== 'none');
+    check(!loadingShown, 'the loading screen is gone');
+    const shot = await page.screenshot({ type: 'png' });
+    fs.writeFileSync(path.join(dir, '..', 'web-test.png'), shot);
+    const look = looksLikeTheLevel(shot);
+    check(look.colours > 200 && look.green > 0.2 && look.black < 0.5,
+      `the screenshot shows the level (${look.colours} colours, ${(look.green * 100).toFixed(0)}% grass, ${(look.black * 100).toFixed(0)}% black)`);
+
+    // The save reaches IndexedDB within seconds of a change; a reload resumes it.
+    const saved = await log.waitFor(/^rubble: saved/, 8000, 0);
+    check(!!saved, 'the save is written back to IndexedDB');
+    const toggled = audio ? audio.m[1] : null;
+    log.reset();
+    await page.reload();
+    const again = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
+    check(again && Number(again.m[2]) > 0, `the reloaded page finds the stored values (${again ? again.m[0] : 'no save line'})`);
+    if (toggled) {
+      const kept = await log.waitFor(/^rubble: audio (on|off)/, 30000);
+      check(kept && kept.m[1] === toggled, `the audio toggle keeps its state (${kept ? kept.m[0] : 'no toggle line'})`);
+    }
+    const resumed = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
+    check(!!resumed, 'the reloaded page plays the level');
+
+    // A damaged save in IndexedDB is moved aside as on the desktop, and play starts fresh. It is
+    // planted from another page of the site, once the game's own write-back on leaving is done.
+    await page.goto(url + 'no-game-here');
+    await sleep(1500);
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      // IDBFS keeps the files of the folder mounted at /data in a database of that name.
+      const open = indexedDB.open('/data');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction('FILE_DATA', 'readwrite');
+        const files = tx.objectStore('FILE_DATA');
+        files.delete('/data/rubble/save.db-wal');
+        files.delete('/data/rubble/save.db-shm');
+        files.put({ timestamp: new Date(), mode: 0o100666,
+          contents: new TextEncoder().encode('not a database '.repeat(300)) }, '/data/rubble/save.db');
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    log.reset();
+    await page.goto(url);
+    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged/, 20000);
+    check(!!damaged, `a damaged save is reported and moved aside (${damaged ? damaged.m[0] : 'no report'})`);
+    const fresh = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
+    check(fresh && fresh.m[2] === '0', `play starts from a fresh save (${fresh ? fresh.m[0] : 'no save line'})`);
+    const playing = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
+    check(!!playing, 'the page plays the level after a damaged save');
+    check(log.errors.length === 0, `no page errors${log.errors.length ? ': ' + log.errors.join('; ') : ''}`);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+main().then(() => {
+  console.log(failures ? `test-web: ${failures} check(s) failed` : 'test-web: all checks passed');
+  process.exit(failures ? 1 : 0);
+}, (error) => {
+  console.error(`test-web: ${error.stack || error}`);
+  process.exit(1);
+});
