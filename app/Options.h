@@ -17,11 +17,11 @@ struct Options {
     std::optional<uint32_t> seed;   // random seed; a fresh one when not given
     bool report = false;            // JSON summary on stdout at exit
     bool autoplay = false;          // the bot plays
-    int autoplayFirstSale = 0;      // the bot sells after its first N items, then shops (0: when full)
-    bool uncapped = false;          // windowed: no vsync, no frame pacing (for measuring)
-    bool checkContent = false;      // load every content file, print the problems, exit
-    std::string input;              // a script of timed inputs and screenshots
-    bool noAudio = false;           // no audio device, even with a window: silent
+    int autoplayFirstSale = 0;  // the bot sells after its first N items, then shops (0: when full)
+    bool uncapped = false;      // windowed: no vsync, no frame pacing (for measuring)
+    bool checkContent = false;  // load every content file, print the problems, exit
+    std::string input;          // a script of timed inputs and screenshots
+    bool noAudio = false;       // no audio device, even with a window: silent
 };
 
 // The longest --seconds run: about 31 years of game time.

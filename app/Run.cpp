@@ -238,8 +238,7 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
     std::error_code ec;
     exitCode = 1;
     if (!fs::is_directory(o.content, ec)) {
-        std::fprintf(stderr, "rubble: content directory '%s' not found
-", o.content.c_str());
+        std::fprintf(stderr, "rubble: content directory '%s' not found\n", o.content.c_str());
         return nullptr;
     }
     engine::SetContentRoot(o.content);

@@ -76,6 +76,8 @@ public:
     // Process-wide: the application has begun to quit (for code that is no component).
     static Event<>& ApplicationQuitting();
     bool quitRequested() const { return _quitRequested; }
+    // Scene objects alive, active or not (play tests watch it stay bounded).
+    int objectCount() const { return static_cast<int>(_objects.size()); }
 
     // Root transforms in order.
     const std::vector<Transform*>& roots() const { return _roots; }

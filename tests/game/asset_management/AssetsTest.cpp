@@ -28,7 +28,7 @@ TEST(AssetsTest, EverySearchYieldsNothingWhileTheGameRuns) {
     RegisterEngineTypes();
     RegisterGameTypes(ComponentRegistry::Instance());
     EXPECT_STREQ(Assets::DefaultPath, "Assets");
-    for (const std::string path :
+    for (const std::string& path :
          {std::string(Assets::DefaultPath), std::string("asset_management")}) {
         SCOPED_TRACE(path);
         EXPECT_TRUE(Assets::FindAssetsGuids(path, typeid(BuildParams)).empty());
