@@ -1,6 +1,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "game/GameTypes.h"
 #include "game/demolisher/Ball.h"
+#include "game/demolisher/ChainGuard.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/LineRendererController.h"
 #include "game/demolisher/MagneticField.h"
@@ -19,6 +20,7 @@ void RegisterDemolisherTypes(engine::ComponentRegistry& registry) {
     registry.Register<WheelRotating>("WheelRotating");
     registry.Register<Ball>("Ball");
     registry.Register<LineRendererController>("LineRendererController");
+    registry.Register<ChainGuard>("ChainGuard");
     registry.Register<MagneticField>("MagneticField");
 }
 

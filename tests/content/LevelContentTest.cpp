@@ -27,6 +27,7 @@
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
@@ -44,6 +45,7 @@
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
+#include "game/demolisher/ChainGuard.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
@@ -389,6 +391,10 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
     const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
     EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
     EXPECT_LT(took, 60.0f);
+    const game::ChainGuard* guard =
+        world.Find("Demolisher/Chain")->GetComponent<game::ChainGuard>();
+    ASSERT_NE(guard, nullptr);
+    EXPECT_EQ(guard->resets(), 0) << "an ordinary swing put the chain back";
     EXPECT_GE(game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount(),
               static_cast<int>(parts.size()));
 }
@@ -429,10 +435,13 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     };
     // Straight at the target like DriveTo, but a player who is blocked (a house in the way, a
     // snag) steers aside for a moment, to alternate sides, and tries again.
+    // A menu that slid up over the stick (the shop's pad rolled over) ends the drive: the main
+    // loop closes it.
+    auto stickHidden = [&] { return world.Find("UI/Joystick/Background") == nullptr; };
     auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
         Vec3 last = vehicle->transform().position();
         int side = 1;
-        for (int frame = 0; frame < 60 * 25 && !(stop && stop()); ++frame) {
+        for (int frame = 0; frame < 60 * 25 && !(stop && stop()) && !stickHidden(); ++frame) {
             Vec3 to = target - vehicle->transform().position();
             to.y = 0;
             if (glm::length(to) < within) break;
@@ -442,7 +451,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                 if (glm::distance(at, last) < 0.8f) {
                     // Aside, half back, for 0.8 s.
                     const Vec2 aside = Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
-                    for (int i = 0; i < 48; ++i) {
+                    for (int i = 0; i < 48 && !stickHidden(); ++i) {
                         Steer(glm::normalize(aside));
                         world.RunFrames(1);
                     }
@@ -502,7 +511,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         vehicle = world.Find("Demolisher");
         game::GameManager* g = gm();
         if (!vehicle || !g) {
-            world.RunFrames(1);
+            // The loading scene: its background read takes a moment of real time, not frames.
+            game::test::RunFrames(world);
             continue;
         }
         if (std::getenv("PACE_LOG") && elapsed() - lastNote > std::atof(std::getenv("PACE_LOG"))) {
@@ -589,7 +599,9 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         go(centre + Vec3(std::cos(a), 0, std::sin(a)) * r, 0.5f);
         const float speed = g->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed);
         float heading = a + 1.5707963f;
-        for (int f = 0; f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull; ++f) {
+        for (int f = 0;
+             f < 60 * 20 && standing(*target) > 0 && !g->Demolisher->IsStackFull && !stickHidden();
+             ++f) {
             Steer(Vec2(std::cos(heading), std::sin(heading)));
             world.RunFrames(1);
             heading += speed / r / 60.0f;
@@ -1086,6 +1098,57 @@ TEST_F(LevelContentTest, ABallHeldBehindAWallNeverStretchesTheChain) {
     const bool freed = ball->transform().position().z > wall.transform().position().z;
     EXPECT_TRUE(travelled < 12.0f || freed)
         << "the vehicle drove on " << travelled << " with the ball held";
+}
+
+// A link wedged in a wall and torn off its joint: the chain is put back behind the vehicle in
+// one piece, and the vehicle drives on with the ball on its chain.
+TEST_F(LevelContentTest, AChainTornByAWedgedLinkIsPutBackWhole) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(120);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* chain = world.Find("Demolisher/Chain");
+    ASSERT_TRUE(vehicle && chain);
+    const game::ChainGuard* guard = chain->GetComponent<game::ChainGuard>();
+    ASSERT_NE(guard, nullptr);
+    std::vector<engine::BallJoint*> joints;
+    chain->GetComponentsInChildren(joints);
+    ASSERT_EQ(joints.size(), 5u) << "four links and the ball";
+    auto widestGap = [&] {
+        float widest = 0.0f;
+        for (const engine::BallJoint* j : joints)
+            widest = std::max(widest, glm::distance(j->transform().TransformPoint(j->anchor()),
+                                                    j->connectedBody()->transform().TransformPoint(
+                                                        j->connectedAnchor())));
+        return widest;
+    };
+    EXPECT_LT(widestGap(), 0.3f) << "the chain at rest";
+    EXPECT_EQ(guard->resets(), 0);
+
+    // The wedge: the middle link held fast eight units off to the side, where the joints
+    // cannot pull it back; while it is held there the chain stays torn.
+    engine::Rigidbody* link =
+        world.Find("Demolisher/Chain/Link2")->GetComponent<engine::Rigidbody>();
+    ASSERT_NE(link, nullptr);
+    link->SetIsKinematic(true);
+    link->MovePosition(link->position() + Vec3(8, 0, 0));
+    world.RunFrames(10);
+    EXPECT_GT(widestGap(), game::ChainGuard::MaxGap) << "the chain is torn";
+    EXPECT_EQ(guard->resets(), 0) << "a moment's stretch is left alone";
+    world.RunFrames(50);
+    EXPECT_EQ(guard->resets(), 1);
+    EXPECT_LT(widestGap(), 0.3f) << "the link is back in its place";
+    link->SetIsKinematic(false);
+    world.RunSeconds(1.0f);
+    EXPECT_LT(widestGap(), 0.3f) << "whole";
+
+    // And nothing holds the vehicle back: it drives on, the ball following on its chain.
+    const Vec3 start = vehicle->transform().position();
+    DriveTo(*vehicle, start + Vec3(0, 0, 12), 0.5f);
+    EXPECT_GT(glm::distance(start, vehicle->transform().position()), 10.0f);
+    EXPECT_LT(widestGap(), game::ChainGuard::MaxGap);
+    EXPECT_LT(glm::distance(chain->transform().position(),
+                            world.Find("Demolisher/Chain/Ball")->transform().position()),
+              6.5f);
 }
 
 // A long play as a player makes it: every island of every level cleared, loot swept up and sold,
