@@ -18,7 +18,7 @@ save_with() {
     python3 - "$@" <<'EOF'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
-db.execute("CREATE TABLE IF NOT EXISTS store(key TEXT PRIMARY KEY, value)")
+db.execute("CREATE TABLE IF NOT EXISTS store (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")
 for pair in sys.argv[2:]:
     key, value = pair.split("=")
     db.execute("INSERT OR REPLACE INTO store VALUES (?, ?)",
