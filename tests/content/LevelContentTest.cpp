@@ -1307,35 +1307,63 @@ TEST_F(LevelContentTest, ACycleOfTheThreeLevelsKeepsTheWorldItsSizeAndTheArrowOn
 
 // `make run` as a player starts it: the executable on the content it was built with, headless
 // here, reaches the first level with nothing said on stderr.
-TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
+// The executable on a fresh save: its exit status, its report and what it wrote on stderr.
+struct ExecutableRun {
+    int status = -1;
+    nlohmann::json report;
+    std::string errors;
+};
+
+ExecutableRun RunExecutable(const std::string& args) {
     const std::string scratch = ::testing::TempDir() + "rubble-content-play";
     const std::string save = scratch + ".db";
     const std::string err = scratch + ".stderr";
     std::filesystem::remove(save);
-    const std::string cmd = std::string("'") + RUBBLE_BINARY +
-                            "' --headless --frames 120 --seed 3 --report --save '" + save +
-                            "' 2>'" + err + "'";
+    const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " --report --save '" +
+                            save + "' 2>'" + err + "'";
+    ExecutableRun run;
     FILE* pipe = popen(cmd.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    if (!pipe) return run;
     std::string out;
     std::array<char, 4096> buffer;
     for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
         out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    std::string errors;
+    run.status = pclose(pipe);
     if (FILE* f = std::fopen(err.c_str(), "r")) {
         for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
-            errors.append(buffer.data(), n);
+            run.errors.append(buffer.data(), n);
         std::fclose(f);
     }
     for (const std::string& file : {save, save + "-wal", save + "-shm", err})
         std::filesystem::remove(file);
+    run.report = nlohmann::json::parse(out, nullptr, false);
+    return run;
+}
 
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << errors;
-    EXPECT_EQ(errors, "");
-    const auto report = nlohmann::json::parse(out);
-    EXPECT_EQ(report["scene"], "Level1");
-    EXPECT_EQ(report["frames"], 120);
+TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
+    const ExecutableRun run = RunExecutable("--headless --frames 120 --seed 3");
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.report["scene"], "Level1");
+    EXPECT_EQ(run.report["frames"], 120);
+}
+
+// The README's scripted circle, played by the executable from a fresh start: up the path, left
+// to the first house's south side, then round it with the stick held and turning; the house is
+// down within the minute.
+TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
+    const std::string script = ::testing::TempDir() + "rubble-circle.txt";
+    {
+        std::ofstream out(script);
+        out << "0.3 key Up down\n3.4 key Up up\n3.4 key Left down\n4.3 key Left up\n"
+               "4.3 stick 0 80\n";
+    }
+    const ExecutableRun run =
+        RunExecutable("--headless --seconds 60 --seed 1 --input '" + script + "'");
+    std::filesystem::remove(script);
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errors;
+    EXPECT_GE(run.report["partsBroken"].get<int>(), 9) << "the first house has nine parts";
+    EXPECT_EQ(run.report["tutorial"]["TutorialFirstStep"], 1);
 }
 
 }  // namespace
