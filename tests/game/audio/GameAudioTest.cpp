@@ -97,7 +97,7 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
     }
     int strikes = 0;
     ball->OnStrikeEvent.Subscribe([&](float) { ++strikes; });
-    engine::SceneObject* target = world.Find("Island1/Buildings/Cottage5/WallFront/Part");
+    engine::SceneObject* target = world.Find("Island1/Buildings/Cottage6/WallFront/Part");
     ASSERT_NE(target, nullptr);
     ball->transform().SetPosition(target->transform().position());
     content.RunFrames(10);
