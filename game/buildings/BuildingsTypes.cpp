@@ -1,5 +1,6 @@
+#include "game/buildings/BuildingsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
 #include "game/buildings/ItemPool.h"
 #include "game/buildings/Obstacle.h"

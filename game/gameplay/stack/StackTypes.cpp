@@ -1,5 +1,6 @@
+#include "game/gameplay/stack/StackTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
 #include "game/gameplay/stack/interactions/ItemDestructor.h"

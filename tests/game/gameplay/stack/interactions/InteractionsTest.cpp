@@ -11,6 +11,7 @@
 #include "engine/data/SceneLoader.h"
 #include "game/GameTypes.h"
 #include "game/buildings/ItemPool.h"
+#include "game/gameplay/stack/StackTypes.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
 #include "game/gameplay/stack/interactions/ItemDestructor.h"
 #include "game/gameplay/stack/interactions/ItemForwarders.h"
