@@ -2,7 +2,6 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/buildings/BuildPart.h"
-#include "game/buildings/ItemPool.h"
 #include "game/buildings/Obstacle.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
@@ -20,7 +19,6 @@ void RegisterBuildingsTypes(engine::ComponentRegistry& registry) {
     registry.Register<SomeItem>("SomeItem")
         .Operation("AddExplosionForce", &SomeItem::AddExplosionForce)
         .Operation("Reset", &SomeItem::Reset);
-    registry.Register<ItemPool>("ItemPool");
 }
 
 }  // namespace game

@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace game {
 
-// Registers breakable parts and buildings, obstacles, loot and the stack-item pool.
+// Registers breakable parts and buildings, obstacles and loot.
 void RegisterBuildingsTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

@@ -6,7 +6,7 @@ class ComponentRegistry;
 
 namespace game {
 
-// Registers the item stack, items, movers and the item interactions.
+// Registers the item stack, items, movers, the stack-item pool and the item interactions.
 void RegisterStackTypes(engine::ComponentRegistry& registry);
 
 }  // namespace game

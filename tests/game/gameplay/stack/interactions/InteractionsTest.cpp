@@ -10,7 +10,7 @@
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
 #include "game/GameTypes.h"
-#include "game/buildings/ItemPool.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/StackTypes.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
 #include "game/gameplay/stack/interactions/ItemDestructor.h"
