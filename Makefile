@@ -60,7 +60,9 @@ WEB_PORT ?= 8080
 # Debian's emcc runs its JS optimiser under the machine's node, which needs Debian's modules.
 WEB_ENV := NODE_PATH=/usr/share/nodejs RUBBLE_WEB_CACHE=$(WEB_DEPS) JOBS=$(WEB_JOBS)
 
-web:
+# The header-only libraries, CMake, the native compiler (SQLite's source generator) and the font
+# come from the desktop's packages.
+web: deps
 	$(WEB_ENV) bash scripts/web/install.sh
 	$(WEB_ENV) bash scripts/web/build-deps.sh
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
