@@ -298,12 +298,27 @@ async function main() {
     }));
     log.reset();
     await page.goto(url);
-    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged/, 20000);
+    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged.*moved aside to '([^']+)'/, 20000);
     check(!!damaged, `a damaged save is reported and moved aside (${damaged ? damaged.m[0] : 'no report'})`);
     const fresh = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
     check(fresh && fresh.m[2] === '0', `play starts from a fresh save (${fresh ? fresh.m[0] : 'no save line'})`);
     const playing = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!playing, 'the page plays the level after a damaged save');
+    if (damaged) {
+      // The moved file reaches IndexedDB with the rest of the folder: nothing the player had is
+      // thrown away.
+      await log.waitFor(/^rubble: saved/, 8000, damaged.index);
+      const kept = await page.evaluate((aside) => new Promise((resolve) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => resolve(-1);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(aside);
+          get.onsuccess = () => resolve(get.result && get.result.contents ? get.result.contents.length : -1);
+          get.onerror = () => resolve(-1);
+        };
+      }), damaged.m[1]);
+      check(kept === 'not a database '.length * 300, `the damaged file is kept in IndexedDB (${kept} bytes at ${damaged.m[1]})`);
+    }
     check(log.errors.length === 0, `no page errors${log.errors.length ? ': ' + log.errors.join('; ') : ''}`);
   } finally {
     await browser.close();
