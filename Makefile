@@ -10,7 +10,7 @@ GTEST_ARGS ?=
 RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
 .PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean \
-	web serve-web test-web
+	web serve-web test-web bench-web
 
 run: build
 	$(RELEASE)/app/rubble $(ARGS)
@@ -79,6 +79,10 @@ serve-web: web
 # Builds the page, then plays it in headless Chromium with touch and reloads it.
 test-web: web
 	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-web.js $(WEB)
+
+# The page's size, first frame and frame rate in headless Chromium, on two cores.
+bench-web: web
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules taskset -c 0,1 node bench/bench_web.js $(WEB)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i
