@@ -25,8 +25,11 @@ build: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the web page in a browser.
-test: deps test-fast check-content test-sanitize format-check test-web
+# the web page in a browser. The sanitizer pass and the web build run side by side (the sanitized
+# tests take one core for minutes, emscripten takes the rest); -O keeps each one's output whole.
+test: deps test-fast check-content format-check
+	$(MAKE) --no-print-directory -O -j2 test-sanitize web
+	$(MAKE) --no-print-directory test-web
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
