@@ -109,7 +109,8 @@ bool AudioDump::Close(std::string* error) {
     if (!_file) return true;
     const int64_t dataBytes = _frames * Channels * BytesPerSample;
     if (dataBytes > INT32_MAX) _failed = true;  // past what a WAV header can say
-    const auto header = Header(_rate, static_cast<uint32_t>(std::min<int64_t>(dataBytes, INT32_MAX)));
+    const auto header =
+        Header(_rate, static_cast<uint32_t>(std::min<int64_t>(dataBytes, INT32_MAX)));
     if (std::fseek(_file, 0, SEEK_SET) != 0 ||
         std::fwrite(header.data(), 1, header.size(), _file) != header.size())
         _failed = true;
