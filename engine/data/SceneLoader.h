@@ -45,6 +45,7 @@ struct BuildList {
         std::string file;
     };
     std::vector<Scene> scenes;
+    std::string file;  // the content path it was read from; "" when made in code
 
     static BuildList Load(const std::string& contentPath = "build.json");  // throws ContentError
     int IndexOf(std::string_view name) const;                              // -1 when absent
