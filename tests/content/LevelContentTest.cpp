@@ -1315,10 +1315,14 @@ struct ExecutableRun {
 };
 
 ExecutableRun RunExecutable(const std::string& args) {
-    const std::string scratch = ::testing::TempDir() + "rubble-content-play";
+    // A name of this process's own: other test processes may share the temporary folder.
+    static int runs = 0;
+    const std::string scratch = ::testing::TempDir() + "rubble-content-play-" +
+                                std::to_string(getpid()) + "-" + std::to_string(++runs);
     const std::string save = scratch + ".db";
     const std::string err = scratch + ".stderr";
-    std::filesystem::remove(save);
+    for (const std::string& file : {save, save + "-wal", save + "-shm"})
+        std::filesystem::remove(file);
     const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " --report --save '" +
                             save + "' 2>'" + err + "'";
     ExecutableRun run;
@@ -1352,7 +1356,8 @@ TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
 // to the first house's south side, then round it with the stick held and turning; the house is
 // down within the minute.
 TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
-    const std::string script = ::testing::TempDir() + "rubble-circle.txt";
+    const std::string script =
+        ::testing::TempDir() + "rubble-circle-" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(script);
         out << "0.3 key Up down\n3.4 key Up up\n3.4 key Left down\n4.3 key Left up\n"
