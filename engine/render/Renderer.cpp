@@ -1,7 +1,7 @@
 #include "engine/render/Renderer.h"
 
-#include <glm/gtx/norm.hpp>
 #include <stb_image_write.h>
+#include <glm/gtx/norm.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -300,12 +300,16 @@ struct Renderer::Impl {
     // Pictures by DrawList::textures index: 0 not loaded yet, NoPicture when it cannot be read.
     static constexpr GLuint NoPicture = ~0u;
     std::vector<GLuint> pictures;
-    // Runs of UI vertices sharing one texture (-1: the atlas).
+    // Runs of UI vertices sharing one texture (-1: the atlas), drawn one after the other, with
+    // the box round what each covers.
     struct UiRun {
         int texture;
         size_t first, count;
+        Vec2 min, max;
     };
     std::vector<UiRun> uiRuns;
+    std::vector<std::vector<UiVertex>> uiRunVertices;  // by run, while the UI is built
+    std::vector<UiVertex> uiElement;                   // the element being built
     // One vertex array per kind of vertex, each over the stream from its start.
     VertexStream stream;
     GLuint litVao = 0, worldVao = 0, uiVao = 0;
@@ -415,9 +419,9 @@ struct Renderer::Impl {
                        &c = mesh.positions[tri[2]];
             if (glm::length2(glm::cross(b - a, c - a)) == 0.0f) continue;
             for (int k = 0; k < 3; ++k)
-                out.push_back(
-                    {mesh.positions[tri[k]],
-                     tri[k] < mesh.normals.size() ? mesh.normals[tri[k]] : Vec3(0, 1, 0)});
+                out.push_back({mesh.positions[tri[k]], tri[k] < mesh.normals.size()
+                                                           ? mesh.normals[tri[k]]
+                                                           : Vec3(0, 1, 0)});
         }
     }
 
@@ -613,7 +617,42 @@ struct Renderer::Impl {
         const UiVertex br{{max.x, min.y}, uvBottomRight, color};
         const UiVertex tr{max, {uvBottomRight.x, uvTopLeft.y}, color};
         const UiVertex tl{{min.x, max.y}, uvTopLeft, color};
-        uiVertices.insert(uiVertices.end(), {bl, br, tr, bl, tr, tl});
+        uiElement.insert(uiElement.end(), {bl, br, tr, bl, tr, tl});
+    }
+
+    // Adds the element built in uiElement to a run of its texture. Elements are drawn in list
+    // order, later on top; an element may join the last run of its texture though other runs
+    // came since, when it covers nothing of theirs: the picture then comes out the same with
+    // fewer draws (texts and shapes between pictures share one).
+    void PlaceUiElement(int texture) {
+        if (uiElement.empty()) return;
+        Vec2 lo = uiElement[0].position, hi = lo;
+        for (const UiVertex& v : uiElement) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        size_t run = uiRuns.size();
+        for (size_t i = uiRuns.size(); i-- > 0;) {
+            if (uiRuns[i].texture == texture) {
+                run = i;
+                break;
+            }
+            const UiRun& r = uiRuns[i];
+            const bool overlaps =
+                lo.x < r.max.x && r.min.x < hi.x && lo.y < r.max.y && r.min.y < hi.y;
+            if (overlaps) break;
+        }
+        if (run == uiRuns.size()) {
+            uiRuns.push_back({texture, 0, 0, lo, hi});
+            if (uiRunVertices.size() < uiRuns.size()) uiRunVertices.emplace_back();
+            uiRunVertices[run].clear();
+        }
+        UiRun& r = uiRuns[run];
+        r.min = glm::min(r.min, lo);
+        r.max = glm::max(r.max, hi);
+        std::vector<UiVertex>& out = uiRunVertices[run];
+        out.insert(out.end(), uiElement.begin(), uiElement.end());
+        uiElement.clear();
     }
 
     // The GL texture of picture `index`, loaded from content on first use.
@@ -644,21 +683,17 @@ struct Renderer::Impl {
     void BuildUi(const DrawList& list) {
         uiVertices.clear();
         uiRuns.clear();
-        auto startRun = [&](int texture) {
-            if (uiRuns.empty() || uiRuns.back().texture != texture)
-                uiRuns.push_back({texture, uiVertices.size(), 0});
-        };
+        uiElement.clear();
         for (const UiDraw& d : list.ui) {
             const Vec4 color = ToVec4(d.color);
             if (d.kind == UiDraw::Kind::Quad) {
                 if (d.texture >= 0 && Picture(list, d.texture) != NoPicture) {
                     // Picture rows run top first, while canvas y is up.
-                    startRun(d.texture);
                     UiRect(d.min, d.max, {d.shapeMin.x, 1.0f - d.shapeMax.y},
                            {d.shapeMax.x, 1.0f - d.shapeMin.y}, color);
+                    PlaceUiElement(d.texture);
                     continue;
                 }
-                startRun(-1);
                 // The shape's visible part: u across, v down the atlas while canvas y is up.
                 const Font::UvRect r = font->ShapeUv(d.shape);
                 const Vec2 size = r.max - r.min;
@@ -667,18 +702,22 @@ struct Renderer::Impl {
                 const Vec2 bottomRight(r.min.x + d.shapeMax.x * size.x,
                                        r.min.y + (1.0f - d.shapeMin.y) * size.y);
                 UiRect(d.min, d.max, topLeft, bottomRight, color);
+                PlaceUiElement(-1);
                 continue;
             }
             if (d.firstChar + d.charCount > list.textChars.size()) continue;
-            startRun(-1);
             glyphs.clear();
             font->Layout(list.TextOf(d), d.min, d.max, d.fontSize, d.align, glyphs);
             for (const Font::GlyphQuad& g : glyphs)
                 UiRect(g.min, g.max, g.uvMin, g.uvMax, color);
+            PlaceUiElement(-1);
         }
-        for (size_t i = 0; i < uiRuns.size(); ++i)
-            uiRuns[i].count =
-                (i + 1 < uiRuns.size() ? uiRuns[i + 1].first : uiVertices.size()) - uiRuns[i].first;
+        for (size_t i = 0; i < uiRuns.size(); ++i) {
+            const std::vector<UiVertex>& v = uiRunVertices[i];
+            uiRuns[i].first = uiVertices.size();
+            uiRuns[i].count = v.size();
+            uiVertices.insert(uiVertices.end(), v.begin(), v.end());
+        }
     }
 
     void DrawUi(size_t first) {

@@ -158,8 +158,8 @@ std::shared_ptr<const Mesh> Mesh::CoarsePrimitive(PrimitiveType type) {
         };
         return std::array<std::shared_ptr<const Mesh>, 5>{
             Primitive(PrimitiveType::Box), make(MakeSphere(12, 8), "Sphere (coarse)"),
-            make(MakeCylinder(12), "Cylinder (coarse)"), make(MakeCapsule(12, 4), "Capsule (coarse)"),
-            Primitive(PrimitiveType::Plane)};
+            make(MakeCylinder(12), "Cylinder (coarse)"),
+            make(MakeCapsule(12, 4), "Capsule (coarse)"), Primitive(PrimitiveType::Plane)};
     }();
     return meshes[static_cast<size_t>(type)];
 }
