@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/data/Content.h"
@@ -192,21 +193,41 @@ struct StreamPart {
 struct VertexStream {
     GLuint vbo = 0;
     size_t capacity = 0;  // bytes
+    // A software rasteriser reads the vertices during the draw call itself, so there the buffer
+    // is mapped once and rewritten in place every frame, which costs it nothing per frame. A GPU
+    // may still be reading the last frame's vertices: there each frame is a fresh upload.
+    bool persistent = false;
+    void* mapped = nullptr;
 
-    // Lays the parts out one after the other and writes them.
-    void Upload(StreamPart* parts, size_t partCount) {
+    // Lays the parts out one after the other and writes them. True when the buffer was replaced
+    // by a larger one, which the vertex arrays must then point at.
+    bool Upload(StreamPart* parts, size_t partCount) {
         size_t end = 0;
         for (size_t i = 0; i < partCount; ++i) {
             StreamPart& part = parts[i];
             part.first = (end + part.vertexSize - 1) / part.vertexSize;
             if (part.count > 0) end = part.Offset() + part.Bytes();
         }
-        if (end == 0) return;
+        if (end == 0) return false;
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        bool replaced = false;
         if (end > capacity) {
             capacity = std::max(end, capacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
-                         GL_STREAM_DRAW);
+            replaced = persistent;
+            if (persistent && !MapPersistent()) {
+                persistent = false;
+                Replace();
+            }
+            if (!persistent)
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
+                             GL_STREAM_DRAW);
+        }
+        if (mapped) {
+            for (size_t i = 0; i < partCount; ++i)
+                if (parts[i].count > 0)
+                    std::memcpy(static_cast<char*>(mapped) + parts[i].Offset(), parts[i].data,
+                                parts[i].Bytes());
+            return replaced;
         }
 #ifndef __EMSCRIPTEN__
         if (void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(end),
@@ -215,13 +236,35 @@ struct VertexStream {
                 if (parts[i].count > 0)
                     std::memcpy(static_cast<char*>(mapped) + parts[i].Offset(), parts[i].data,
                                 parts[i].Bytes());
-            if (glUnmapBuffer(GL_ARRAY_BUFFER)) return;
+            if (glUnmapBuffer(GL_ARRAY_BUFFER)) return replaced;
         }
 #endif
         for (size_t i = 0; i < partCount; ++i)
             if (parts[i].count > 0)
                 glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(parts[i].Offset()),
                                 static_cast<GLsizeiptr>(parts[i].Bytes()), parts[i].data);
+        return replaced;
+    }
+
+private:
+    // A new, bound buffer in place of the old (storage made with glBufferStorage is for life).
+    void Replace() {
+        glDeleteBuffers(1, &vbo);
+        mapped = nullptr;
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    }
+
+    bool MapPersistent() {
+#ifdef __EMSCRIPTEN__
+        return false;
+#else
+        Replace();
+        constexpr GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glBufferStorage(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, flags);
+        mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(capacity), flags);
+        return mapped != nullptr;
+#endif
     }
 };
 
@@ -380,31 +423,43 @@ struct Renderer::Impl {
             coarse[k++] = {Mesh::Primitive(type).get(), Mesh::CoarsePrimitive(type)};
 
         glGenBuffers(1, &stream.vbo);
+#ifndef __EMSCRIPTEN__
+        if (target == GlTarget::Core33 &&
+            (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"))) {
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string_view name = renderer ? renderer : "";
+            stream.persistent = name.find("llvmpipe") != std::string_view::npos ||
+                                name.find("softpipe") != std::string_view::npos;
+        }
+#endif
         glGenVertexArrays(1, &litVao);
-        glBindVertexArray(litVao);
-        glBindBuffer(GL_ARRAY_BUFFER, stream.vbo);
-        Attribute(0, 3, sizeof(LitVertex), offsetof(LitVertex, position));
-        Attribute(1, 3, sizeof(LitVertex), offsetof(LitVertex, normal));
-        Attribute(2, 4, sizeof(LitVertex), offsetof(LitVertex, color));
-
         glGenVertexArrays(1, &worldVao);
-        glBindVertexArray(worldVao);
-        Attribute(0, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
-        Attribute(1, 4, sizeof(WorldVertex), offsetof(WorldVertex, color));
-        Attribute(2, 2, sizeof(WorldVertex), offsetof(WorldVertex, uv));
-
         glGenVertexArrays(1, &uiVao);
-        glBindVertexArray(uiVao);
-        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
-        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
-        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
-        glBindVertexArray(0);
+        PointArrays();
 
         if (GLenum e = glGetError(); e != GL_NO_ERROR) {
             if (error) *error = "OpenGL error during set-up: " + std::to_string(e);
             return false;
         }
         return true;
+    }
+
+    // Points each kind's vertex array at the start of the stream.
+    void PointArrays() {
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+        glBindVertexArray(litVao);
+        Attribute(0, 3, sizeof(LitVertex), offsetof(LitVertex, position));
+        Attribute(1, 3, sizeof(LitVertex), offsetof(LitVertex, normal));
+        Attribute(2, 4, sizeof(LitVertex), offsetof(LitVertex, color));
+        glBindVertexArray(worldVao);
+        Attribute(0, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
+        Attribute(1, 4, sizeof(WorldVertex), offsetof(WorldVertex, color));
+        Attribute(2, 2, sizeof(WorldVertex), offsetof(WorldVertex, uv));
+        glBindVertexArray(uiVao);
+        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+        glBindVertexArray(0);
     }
 
     // Corners of the triangles whose indices lie inside the vertex array (others would read
@@ -779,7 +834,7 @@ struct Renderer::Impl {
         StreamPart parts[3] = {{litVertices.data(), sizeof(LitVertex), litVertices.size()},
                                {worldVertices.data(), sizeof(WorldVertex), worldVertices.size()},
                                {uiVertices.data(), sizeof(UiVertex), uiVertices.size()}};
-        stream.Upload(parts, 3);
+        if (stream.Upload(parts, 3)) PointArrays();
         if (list.hasCamera) {
             DrawMeshes(list, viewProjection, parts[0].first);
             DrawLinesAndParticles(viewProjection, parts[1].first);
