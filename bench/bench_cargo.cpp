@@ -18,10 +18,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/view/Rendering.h"
 #include "game/GameTypes.h"
-#include "game/buildings/ItemPool.h"
 #include "game/buildings/SomeItem.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/MagneticField.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/object_pool/ComponentPool.h"
 

@@ -6,7 +6,6 @@
 
 namespace engine {
 
-class ComponentRegistry;
 class World;
 
 // Input first in the frame; tweens before the physics world within a physics step. Scene
@@ -14,14 +13,8 @@ class World;
 // caller.
 void InstallEngineSystems(World& world);
 
-// Registers every engine component and asset type with ComponentRegistry::Instance(). Safe to
-// call more than once.
+// Registers every engine component and asset type with ComponentRegistry::Instance(), each
+// module through its own <Module>Types.h. Safe to call more than once.
 void RegisterEngineTypes();
-
-// Each module registers its own types, in engine/<module>/<Module>Types.cpp.
-void RegisterPhysicsTypes(ComponentRegistry& registry);
-void RegisterMotionTypes(ComponentRegistry& registry);
-void RegisterViewTypes(ComponentRegistry& registry);
-void RegisterServicesTypes(ComponentRegistry& registry);
 
 }  // namespace engine

@@ -1,4 +1,5 @@
-#include "engine/Engine.h"
+#include "engine/motion/MotionTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/LineRenderer.h"

@@ -1,4 +1,5 @@
-#include "engine/Engine.h"
+#include "engine/physics/PhysicsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Physics.h"
 #include "engine/view/Rendering.h"

@@ -32,6 +32,13 @@ struct PhysicsObjectInfo;
 // dynamic bodies' poses back and turns the change in touching collider pairs into trigger and
 // collision calls. Add it with `world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder)`
 // before the components that need it are enabled.
+//
+// Pairs: colliders pair when their layers touch in the matrix, never as two parts of one body;
+// a trigger pair needs a rigid body on one side, a solid pair a dynamic body. A pair touches
+// while its manifold holds points: a new pair gives an enter call, a continuing trigger pair one
+// stay call per step, a vanished pair an exit call, to the created components of each
+// collider's object and, if different, its body's object. A collider that leaves the world
+// takes its pairs with it without exit calls; enabled again, it meets them afresh.
 class PhysicsWorld final : public WorldSystem {
 public:
     // Systems that move things physics must see (tweens) use a lower order.

@@ -4,6 +4,9 @@
 
 namespace engine {
 
+// As ARCHITECTURE.md lists it: after the engine systems that move things this frame.
+static_assert(RenderSystem::SystemOrder == 1000);
+
 void RenderSystem::Render() {
     _scene.Collect(_world, _list);
     _window.Draw(_list);

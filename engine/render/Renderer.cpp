@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/core/Log.h"
 #include "engine/data/Content.h"
 #include "engine/render/Font.h"
 #include "engine/render/Frustum.h"
@@ -721,7 +721,7 @@ struct Renderer::Impl {
         const std::string& name = list.textures[static_cast<size_t>(index)];
         problem = ContentPathProblem(name);
         if (!problem.empty() || !LoadImageFile(ContentFilePath(name), image, &problem)) {
-            std::fprintf(stderr, "rubble: picture %s: %s\n", name.c_str(), problem.c_str());
+            Log::Problem("picture {}: {}", name, problem);
             return p = NoPicture;
         }
         glGenTextures(1, &p);

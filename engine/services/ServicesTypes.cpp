@@ -1,4 +1,5 @@
-#include "engine/Engine.h"
+#include "engine/services/ServicesTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/services/Analytics.h"
 

@@ -1,4 +1,5 @@
-#include "engine/Engine.h"
+#include "engine/view/ViewTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/view/Joystick.h"
 #include "engine/view/Rendering.h"

@@ -1,5 +1,6 @@
+#include "game/analytics/AnalyticsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 
 #include "game/analytics/AppsflyerSDKInitializer.h"
 #include "game/analytics/FacebookManager.h"

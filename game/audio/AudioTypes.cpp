@@ -1,5 +1,6 @@
+#include "game/audio/AudioTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/audio/GameAudio.h"
 
 namespace game {

@@ -1,7 +1,7 @@
+#include "game/buildings/BuildingsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
-#include "game/buildings/ItemPool.h"
 #include "game/buildings/Obstacle.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
@@ -19,7 +19,6 @@ void RegisterBuildingsTypes(engine::ComponentRegistry& registry) {
     registry.Register<SomeItem>("SomeItem")
         .Operation("AddExplosionForce", &SomeItem::AddExplosionForce)
         .Operation("Reset", &SomeItem::Reset);
-    registry.Register<ItemPool>("ItemPool");
 }
 
 }  // namespace game

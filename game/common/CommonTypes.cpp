@@ -1,5 +1,6 @@
+#include "game/common/CommonTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/common/DemoRandomElement.h"
 
 namespace game {

@@ -1,5 +1,6 @@
+#include "game/configs/ConfigsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/configs/items/ItemConfigBase.h"
 
 namespace game {

@@ -1,5 +1,6 @@
+#include "game/core/CoreTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"

@@ -1,5 +1,6 @@
+#include "game/demolisher/DemolisherTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/demolisher/Ball.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/LineRendererController.h"

@@ -1,10 +1,10 @@
 #include "game/demolisher/MagneticField.h"
 
 #include "engine/physics/PhysicsWorld.h"
-#include "game/buildings/ItemPool.h"
 #include "game/buildings/SomeItem.h"
 #include "game/core/Tags.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 
 namespace game {

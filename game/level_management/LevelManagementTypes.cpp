@@ -1,5 +1,6 @@
+#include "game/level_management/LevelManagementTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
 #include "game/level_management/LoadingScreen.h"

@@ -1,5 +1,6 @@
+#include "game/trigger_zones/TriggerZonesTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"

@@ -1,5 +1,6 @@
+#include "game/tutorial/TutorialTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/tutorial/ArrownController.h"
 #include "game/tutorial/DownLookArrow.h"
 #include "game/tutorial/NavigateArrow.h"

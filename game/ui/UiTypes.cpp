@@ -1,5 +1,6 @@
+#include "game/ui/UiTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/ui/Backup.h"
 #include "game/ui/CongratulationScreen.h"
 #include "game/ui/InGameMenu.h"

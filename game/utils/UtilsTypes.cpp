@@ -1,5 +1,6 @@
+#include "game/utils/UtilsTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/utils/SmallBehaviours.h"
 
 namespace game {

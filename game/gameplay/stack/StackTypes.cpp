@@ -1,5 +1,7 @@
+#include "game/gameplay/stack/StackTypes.h"
+
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
 #include "game/gameplay/stack/interactions/ItemDestructor.h"
@@ -22,6 +24,7 @@ void RegisterStackTypes(engine::ComponentRegistry& registry) {
         .Operation("Reset", &ItemAnim::Reset);
     registry.Register<ItemBase>("ItemBase");
     registry.Register<ItemStack>("ItemStack").Operation("Clear", &ItemStack::Clear);
+    registry.Register<ItemPool>("ItemPool");
 
     registry.Register<ItemDestructor>("ItemDestructor");
     registry.Register<ItemForwarderReceiver>("ItemForwarderReceiver");

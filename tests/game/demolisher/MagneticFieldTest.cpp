@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "game/buildings/ItemPool.h"
 #include "game/buildings/SomeItem.h"
 #include "game/demolisher/MagneticField.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "tests/game/demolisher/CargoScene.h"
 

@@ -1,6 +1,6 @@
 #include "game/gameplay/stack/interactions/ItemGenerator.h"
 
-#include "game/buildings/ItemPool.h"
+#include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/item/ItemBase.h"
 #include "game/utils/Waiters.h"
 

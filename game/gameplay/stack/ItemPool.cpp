@@ -1,4 +1,4 @@
-#include "game/buildings/ItemPool.h"
+#include "game/gameplay/stack/ItemPool.h"
 
 namespace game {
 
