@@ -10,7 +10,7 @@ GTEST_ARGS ?=
 RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
 .PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean \
-	web serve-web test-web
+	web serve-web test-web bench-web
 
 run: build
 	$(RELEASE)/app/rubble $(ARGS)
@@ -25,8 +25,11 @@ build: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 # Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# the web page in a browser.
-test: deps test-fast check-content test-sanitize format-check test-web
+# the web page in a browser. The sanitizer pass and the web build run side by side (the sanitized
+# tests take one core for minutes, emscripten takes the rest); -O keeps each one's output whole.
+test: deps test-fast check-content format-check
+	$(MAKE) --no-print-directory -O -j2 test-sanitize web
+	$(MAKE) --no-print-directory test-web
 
 test-fast:
 	cmake -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
@@ -60,7 +63,9 @@ WEB_PORT ?= 8080
 # Debian's emcc runs its JS optimiser under the machine's node, which needs Debian's modules.
 WEB_ENV := NODE_PATH=/usr/share/nodejs RUBBLE_WEB_CACHE=$(WEB_DEPS) JOBS=$(WEB_JOBS)
 
-web:
+# The header-only libraries, CMake, the native compiler (SQLite's source generator) and the font
+# come from the desktop's packages.
+web: deps
 	$(WEB_ENV) bash scripts/web/install.sh
 	$(WEB_ENV) bash scripts/web/build-deps.sh
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
@@ -77,6 +82,10 @@ serve-web: web
 # Builds the page, then plays it in headless Chromium with touch and reloads it.
 test-web: web
 	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-web.js $(WEB)
+
+# The page's size, first frame and frame rate in headless Chromium, on two cores.
+bench-web: web
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules taskset -c 0,1 node bench/bench_web.js $(WEB)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -1,8 +1,10 @@
 // The page in a real browser: serves build/web on the loopback, opens it in headless Chromium
 // (WebGL 2 through SwiftShader) as a touch phone, drags the on-screen stick while a second
 // finger taps the audio toggle, checks from the console that frames advance and the vehicle
-// moves, checks a screenshot is the level, then reloads with the same profile and checks the
-// save and the toggle came back. Exits non-zero on any failure. Usage: test-web.js DIR
+// moves and that the game is heard until the toggle mutes it, checks a screenshot is the level,
+// reloads with the same profile and checks the save and the toggle came back, letterboxes a
+// landscape screen, and starts afresh from a damaged save. Exits non-zero on any failure.
+// Usage: test-web.js DIR
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -31,10 +33,14 @@ class Console {
   constructor(page) {
     this.lines = [];
     this.errors = [];
-    page.on('console', (m) => this.lines.push(m.text()));
+    this.consoleErrors = [];
+    page.on('console', (m) => {
+      this.lines.push(m.text());
+      if (m.type() === 'error') this.consoleErrors.push(m.text());
+    });
     page.on('pageerror', (e) => this.errors.push(String(e)));
   }
-  reset() { this.lines = []; this.errors = []; }
+  reset() { this.lines = []; this.errors = []; this.consoleErrors = []; }
   async waitFor(re, ms, from = 0) {
     const end = Date.now() + ms;
     for (;;) {
@@ -160,8 +166,33 @@ async function main() {
     await sleep(1500);  // the camera settles on the base
     const before = log.last(frameLine);
 
+    // What SDL's audio callback hands the browser, block by block: the loudest sample and when.
+    const hasAudio = await page.evaluate(() => {
+      const sdl = Module['SDL2'], node = sdl && sdl.audio && sdl.audio.scriptProcessorNode;
+      if (!node) return false;
+      const play = node.onaudioprocess;
+      window.rubbleBlocks = [];
+      node.onaudioprocess = function (e) {
+        play.call(this, e);
+        let peak = 0;
+        for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+          const d = e.outputBuffer.getChannelData(c);
+          for (let i = 0; i < d.length; i++) peak = Math.max(peak, Math.abs(d[i]));
+        }
+        window.rubbleBlocks.push([performance.now(), peak]);
+      };
+      return true;
+    });
+    check(hasAudio, 'the page opens a sound device');
+    const loudest = (from, to) => page.evaluate((a, b) => Math.max(0, ...window.rubbleBlocks
+      .filter(([t]) => t >= a && t <= b).map(([, p]) => p)), from, to);
+    const blocks = (from, to) => page.evaluate((a, b) =>
+      window.rubbleBlocks.filter(([t]) => t >= a && t <= b).length, from, to);
+    const now = () => page.evaluate(() => performance.now());
+
     // Drag the stick forward and hold it; meanwhile a second finger taps the audio toggle.
     const audioBefore = log.last(/^rubble: audio (on|off)/);
+    const dragStart = await now();
     await touch(cdp, 'touchStart', [{ ...stick, id: 0 }]);
     for (let i = 1; i <= 10; i++) {
       await touch(cdp, 'touchMove', [{ x: stick.x, y: stick.y - i * 6, id: 0 }]);
@@ -169,6 +200,7 @@ async function main() {
     }
     const held = { x: stick.x, y: stick.y - 60, id: 0 }, tap = { ...audioToggle, id: 1 };
     await sleep(800);
+    const tapTime = await now();
     // Chromium's touch end lists the fingers that lift.
     await touch(cdp, 'touchStart', [held, tap]);
     await sleep(100);
@@ -188,6 +220,18 @@ async function main() {
     const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, 0);
     check(!!audio && (!audioBefore || audio.m[1] !== audioBefore[1]),
       `a second finger taps the audio toggle while the stick is held (${audio ? audio.m[0] : 'no toggle'})`);
+    if (hasAudio) {
+      // The browser lets sound start at the first touch; a fresh game plays with sound on.
+      const state = await page.evaluate(() => Module['SDL2'].audioContext.state);
+      const heard = await loudest(dragStart, tapTime);
+      check(state === 'running' && heard > 0.001,
+        `the game is heard once a finger touches the page (${state}, loudest ${heard.toFixed(4)})`);
+      if (audio && audio.m[1] === 'off') {
+        const end = await now();
+        const late = await loudest(tapTime + 500, end), n = await blocks(tapTime + 500, end);
+        check(n > 0 && late < 0.0001, `the audio toggle silences the game (${n} blocks, loudest ${late.toFixed(5)})`);
+      }
+    }
     const rates = [];
     for (const line of log.lines.slice(-6)) {
       const m = frameLine.exec(line), step = /step ([\d.]+) ms/.exec(line);
@@ -207,6 +251,7 @@ async function main() {
     const saved = await log.waitFor(/^rubble: saved/, 8000, 0);
     check(!!saved, 'the save is written back to IndexedDB');
     const toggled = audio ? audio.m[1] : null;
+    const firstErrors = log.consoleErrors;
     log.reset();
     await page.reload();
     const again = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
@@ -217,6 +262,20 @@ async function main() {
     }
     const resumed = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!resumed, 'the reloaded page plays the level');
+    check(firstErrors.length + log.consoleErrors.length === 0,
+      `the console shows no errors${[...firstErrors, ...log.consoleErrors].map((e) => '\n  ' + e).join('')}`);
+
+    // A wider screen: the canvas is the largest centred 9:16 box, drawn at the box's own size.
+    await page.setViewport({ ...viewport, width: 1280, height: 720, isMobile: false });
+    await sleep(1000);
+    const box = await page.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height, pw: c.width, ph: c.height };
+    });
+    const centred = Math.abs(box.h - 720) < 1 && Math.abs(box.w - 405) < 1 && Math.abs(box.x - 437.5) < 1;
+    check(centred && Math.abs(box.pw / box.ph - 9 / 16) < 0.01,
+      `a landscape screen letterboxes the page (canvas ${box.w}x${box.h} at ${box.x}, drawn ${box.pw}x${box.ph})`);
+    await page.setViewport(viewport);
 
     // A damaged save in IndexedDB is moved aside as on the desktop, and play starts fresh. It is
     // planted from another page of the site, once the game's own write-back on leaving is done.
@@ -239,12 +298,27 @@ async function main() {
     }));
     log.reset();
     await page.goto(url);
-    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged/, 20000);
+    const damaged = await log.waitFor(/save file '\/data\/rubble\/save\.db' is damaged.*moved aside to '([^']+)'/, 20000);
     check(!!damaged, `a damaged save is reported and moved aside (${damaged ? damaged.m[0] : 'no report'})`);
     const fresh = await log.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+)/, 20000);
     check(fresh && fresh.m[2] === '0', `play starts from a fresh save (${fresh ? fresh.m[0] : 'no save line'})`);
     const playing = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!playing, 'the page plays the level after a damaged save');
+    if (damaged) {
+      // The moved file reaches IndexedDB with the rest of the folder: nothing the player had is
+      // thrown away.
+      await log.waitFor(/^rubble: saved/, 8000, damaged.index);
+      const kept = await page.evaluate((aside) => new Promise((resolve) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => resolve(-1);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get(aside);
+          get.onsuccess = () => resolve(get.result && get.result.contents ? get.result.contents.length : -1);
+          get.onerror = () => resolve(-1);
+        };
+      }), damaged.m[1]);
+      check(kept === 'not a database '.length * 300, `the damaged file is kept in IndexedDB (${kept} bytes at ${damaged.m[1]})`);
+    }
     check(log.errors.length === 0, `no page errors${log.errors.length ? ': ' + log.errors.join('; ') : ''}`);
   } finally {
     await browser.close();
