@@ -25,6 +25,7 @@ struct Visit {
     std::string scene;
     uint64_t frame = 0;
     int maxObjects = 0, maxBodies = 0;
+    int firstObjects = -1;  // at the end of the scene's first frame
 };
 
 struct Purchase {
@@ -142,6 +143,7 @@ public:
         if (!_visits.empty()) {
             _visits.back().maxObjects = std::max(_visits.back().maxObjects, objects);
             _visits.back().maxBodies = std::max(_visits.back().maxBodies, bodies);
+            if (_visits.back().firstObjects < 0) _visits.back().firstObjects = objects;
         }
         if (_ball && _hook && _chainLength > 0.0f) {
             const float d =
@@ -188,6 +190,7 @@ public:
             scenes.push_back(v.scene);
             visits.push_back({{"scene", v.scene},
                               {"frame", v.frame},
+                              {"firstFrameSceneObjects", v.firstObjects},
                               {"maxSceneObjects", v.maxObjects},
                               {"maxPhysicsBodies", v.maxBodies}});
         }
@@ -199,6 +202,14 @@ public:
             {"length", _chainLength},
             {"longestDistance", _longestChain},
             {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f}};
+        // Where the play stands at the end: the vehicle, and whether the stick is offered (a
+        // menu open over it hides it).
+        if (game::GameManager* gm = game::GameManager::Instance.Get(); gm && gm->Demolisher) {
+            const engine::Vec3 at = gm->Demolisher->transform().position();
+            r["vehiclePosition"] = {at.x, at.y, at.z};
+        }
+        if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->OnScreenJoystick)
+            r["joystickShown"] = ui->OnScreenJoystick->sceneObject().activeInHierarchy();
         r["log"] = _log;
         if (const auto* scenes = _world.GetSystem<engine::SceneManager>())
             r["sceneError"] = scenes->lastError();

@@ -167,6 +167,11 @@ private:
                                  engine::HideFlags flags, bool surviveSceneLoads) {
         Key key = instance ? Key{instance->handleIndex(), instance->handleGeneration()} : Key{};
         Registry& pools = MutablePools();
+        // Lookups come from a scene's set-up: whatever the scenes before it took with them is
+        // forgotten by every pool, also by those whose template went too and that nobody asks
+        // for again.
+        for (auto& [k, pool] : pools)
+            pool->DropDestroyed();
         auto it = pools.find(key);
         if (it == pools.end()) {
             auto pool = std::unique_ptr<ComponentPool>(

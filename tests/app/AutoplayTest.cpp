@@ -201,6 +201,7 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     EXPECT_LT(again, first + first / 4) << visits.dump();
     EXPECT_LT(r["maxSceneObjects"].get<int>(), 5000);
     EXPECT_GT(r["chain"]["length"].get<double>(), 0.0);
+    EXPECT_LE(r["chain"]["longestStretch"].get<double>(), 1.1) << "the chain stretched";
 }
 
 // Quitting at a few points and starting again on the same save: the game comes back with the
@@ -285,6 +286,36 @@ TEST_F(AutoplayTest, ACautiousStartSellsAFewItemsShopsAndPlaysOn) {
     for (const auto& [name, n] : LevelEvents(r))
         secondStarted |= name == "LEVEL_STARTED" && n == 2;
     EXPECT_TRUE(secondStarted) << "stuck after the cautious start";
+    EXPECT_LE(r["chain"]["longestStretch"].get<double>(), 1.1) << "the chain stretched";
+}
+
+// A new player's first move by finger: straight to the factory and onto the shop pad before
+// breaking anything. The upgrade menu opens with nothing affordable; its close button lets the
+// vehicle go, and it drives north out of the base. A second run on that save opens the menu
+// again (the upgrade step still waits) and closes it the same way.
+TEST_F(AutoplayTest, AShopVisitBeforeAnyBreakClosesByItsButtonAndTheVehicleDrivesOn) {
+    const std::string script = Scratch("script.txt");
+    std::ofstream(script) << "1.0 stick 232\n"  // south-west to the factory
+                             "2.4 stick off\n"
+                             "3.0 stick 0\n"  // east onto the shop pad
+                             "4.6 stick off\n"
+                             "7.5 tap 990 747\n"  // the close button of the open menu
+                             "8.5 stick 90\n"     // north, out of the base
+                             "10.5 stick off\n"
+                             "11 quit\n";
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "fresh save" : "the same save again");
+        const Play p = Run("--seconds 30", "--input '" + script + "'");
+        ExpectClean(p);
+        const json& r = p.report;
+        EXPECT_EQ(r["tutorial"]["CanUseShop"], 1) << "the factory opened the shop";
+        EXPECT_EQ(r["tutorial"]["TutorialSecondStep"], 1) << "the shop was visited";
+        EXPECT_EQ(r["tutorial"]["TutorialThirdStep"], 0) << "nothing could be bought";
+        EXPECT_EQ(r["partsBroken"], 0);
+        EXPECT_EQ(r["joystickShown"], true) << "the menu closed";
+        EXPECT_GT(r["vehiclePosition"][2].get<double>(), -25.0) << "it drove out of the base";
+    }
+    std::filesystem::remove(script);
 }
 
 // The first minutes of a fresh game, short enough for the sanitizer pass: the first hit, loot

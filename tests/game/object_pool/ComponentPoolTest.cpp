@@ -172,6 +172,23 @@ TEST_F(PoolFixture, InstancesDestroyedWhileWaitingAreDroppedFromTheList) {
     EXPECT_EQ(pool.HeldCount(), 3u) << "the destroyed entries went";
 }
 
+// A scene's pool whose template went with its scene is never asked for again; the next scene's
+// lookup clears its list all the same.
+TEST_F(PoolFixture, ALookupClearsTheDestroyedEntriesOfEveryPool) {
+    SceneObject& oldTempl = world.CreateObject("OldCrate");
+    auto& old = ComponentPool<Pooled>::Get(&oldTempl.AddComponent<Pooled>(), 4);
+    ASSERT_EQ(old.HeldCount(), 4u);
+    Destroy(oldTempl);
+    std::vector<Pooled*> clones;
+    world.FindObjectsOfType(clones, true);
+    for (Pooled* p : clones)
+        if (p->sceneObject().name() != "Crate") Destroy(p->sceneObject());
+    world.RunFrames(1);
+
+    ComponentPool<Pooled>::Get(&prototype);
+    EXPECT_EQ(old.HeldCount(), 0u);
+}
+
 TEST_F(PoolFixture, SceneObjectTemplatesPoolTransformsOrTheElementOnTheClone) {
     auto& transforms = ComponentPool<Transform>::Get(&templ, 1);
     Transform* t = transforms.Get();

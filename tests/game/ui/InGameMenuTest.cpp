@@ -75,6 +75,22 @@ TEST_F(InGameMenuTest, BreaksFillTheBarCompleteTheIslandAndLightTheStars) {
     EXPECT_EQ(hud.menu->BrokenBuildPartsCount(), 10);
 }
 
+// A break while no part is counted aims the bar at nothing rather than dividing by zero, which
+// would complete an island nobody has touched.
+TEST_F(InGameMenuTest, ABreakWithNoPartCountedLeavesTheBarEmpty) {
+    HudScene hud;
+    hud.Build();
+    hud.Run(0.1f);
+    hud.analytics().calls.clear();
+    hud.menu->SetBuildPartsCount(0);
+    hud.Break(0, 0);
+    hud.Run(0.3f);
+    EXPECT_EQ(hud.menu->BrokenBuildPartsCount(), 1);
+    EXPECT_FLOAT_EQ(hud.fill(), 0.0f);
+    EXPECT_TRUE(hud.LevelEvents().empty());
+    EXPECT_FALSE(hud.congrats->activeSelf());
+}
+
 // Completion opens the congratulation screen and the next-level zone; 2 s of real time later
 // (also at time scale 0) the finish event fires and the screen shrinks away and switches off.
 TEST_F(InGameMenuTest, CompletionShowsTheScreenOpensTheZoneAndFinishesAfterTwoRealSeconds) {
