@@ -88,6 +88,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                  "measuring)")
         ->excludes("--headless");
     app.add_flag("--no-audio", out.noAudio, "Play silent, without opening an audio device");
+    app.add_option("--audio-out", out.audioOut,
+                   "Render what the game plays into a WAV FILE instead of a sound device (with "
+                   "--report, its levels and the plays of each sound)")
+        ->check(CLI::Validator(WritableFileCheck, ""))
+        ->excludes("--no-audio")
+        ->type_name("FILE");
     shotOpt->excludes(app.get_option("--headless"));
 
     try {

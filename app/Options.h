@@ -22,6 +22,7 @@ struct Options {
     bool checkContent = false;  // load every content file, print the problems, exit
     std::string input;          // a script of timed inputs and screenshots
     bool noAudio = false;       // no audio device, even with a window: silent
+    std::string audioOut;       // what the game plays, rendered into this WAV file, no device
 };
 
 // The longest --seconds run: about 31 years of game time.

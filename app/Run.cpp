@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "app/AudioDump.h"
 #include "app/ContentCheck.h"
 #include "app/Hooks.h"
 #include "app/InputScript.h"
@@ -49,7 +50,8 @@ struct RunResult {
     bool windowClosed = false;
 };
 
-void PrintReport(const Options& o, engine::World& world, uint32_t seed, const RunResult& r) {
+void PrintReport(const Options& o, engine::World& world, uint32_t seed, const RunResult& r,
+                 const AudioDump* audio) {
     nlohmann::json report;
     report["frames"] = r.frames;
     report["gameTime"] = world.clock().time;
@@ -62,6 +64,7 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
     report["autoplay"] = o.autoplay;
     report["stoppedAtFrameCap"] = r.stoppedAtFrameCap;
     report["windowClosed"] = r.windowClosed;
+    if (audio) report["audio"] = audio->Levels(engine::Audio::Mixer());
     if (Hooks().fillReport) Hooks().fillReport(world, report);
     std::printf("%s\n", report.dump(2).c_str());
     std::fflush(stdout);
@@ -83,6 +86,7 @@ struct GameSession {
     uint32_t seed = 0;
     int code = 0;
     bool audioOpened = false;
+    std::unique_ptr<AudioDump> audioDump;  // --audio-out
     RunResult result;
     int64_t frameCap = INT64_MAX;
     Clock::time_point start{}, last{};
@@ -217,7 +221,14 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
                                                             world, *s.window);
     }
     // Only a window is heard. Without an audio device the game plays silent: not an error.
-    if (s.window && !o.noAudio) {
+    if (!o.audioOut.empty()) {
+        s.audioDump = std::make_unique<AudioDump>();
+        std::string error;
+        if (!s.audioDump->Open(o.audioOut, engine::Audio::Mixer().sampleRate(), &error)) {
+            std::fprintf(stderr, "rubble: --audio-out: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (s.window && !o.noAudio) {
         engine::Audio::OpenDevice();
         s.audioOpened = true;
     }
@@ -298,6 +309,7 @@ bool StepGame(GameSession& s) {
         s.last = now;
     }
     world.Step(dt);
+    if (s.audioDump) s.audioDump->Advance(engine::Audio::Mixer(), world.clock().unscaledDeltaTime);
     ++result.frames;
     if (result.frames == 1) {
         // The first frame is shown at once, even when it is also the last of the run.
@@ -338,7 +350,14 @@ int FinishGame(GameSession& s) {
     // The game saves on the quit call, whatever ended the run.
     s.world.SendApplicationQuit();
     if (!s.options.screenshot.empty()) s.Screenshot(s.options.screenshot);
-    if (s.options.report) PrintReport(s.options, s.world, s.seed, s.result);
+    if (s.audioDump) {
+        std::string error;
+        if (!s.audioDump->Close(&error)) {
+            std::fprintf(stderr, "rubble: --audio-out: %s\n", error.c_str());
+            s.code = 1;
+        }
+    }
+    if (s.options.report) PrintReport(s.options, s.world, s.seed, s.result, s.audioDump.get());
     return s.code;
 }
 

@@ -19,7 +19,10 @@ float ClampPitch(float p) {
 
 AudioMixer::AudioMixer(int sampleRate)
     : _sampleRate(std::max(sampleRate, 1)),
-      _rampStep(1.0f / std::max(1.0f, RampSeconds * static_cast<float>(_sampleRate))) {}
+      _rampStep(1.0f / std::max(1.0f, RampSeconds * static_cast<float>(_sampleRate))),
+      _joinFrames(std::lround(JoinSeconds * static_cast<float>(_sampleRate))),
+      _limiterRelease(std::exp(
+          -1.0f / std::max(1.0f, LimiterReleaseSeconds * static_cast<float>(_sampleRate)))) {}
 
 SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples, SoundSettings settings) {
     const int index = _soundCount.load(std::memory_order_relaxed);
@@ -42,6 +45,11 @@ SoundId AudioMixer::FindSound(std::string_view name) const {
     for (int i = 0; i < count; ++i)
         if (_sounds[static_cast<size_t>(i)].name == name) return SoundId{i};
     return {};
+}
+
+std::string_view AudioMixer::Name(SoundId sound) const {
+    if (!sound.valid() || sound.index >= soundCount()) return {};
+    return _sounds[static_cast<size_t>(sound.index)].name;
 }
 
 float AudioMixer::Duration(SoundId sound) const {
@@ -158,6 +166,24 @@ void AudioMixer::Apply(const Command& c) {
 void AudioMixer::StartVoice(const Command& c) {
     if (c.sound < 0 || c.sound >= _soundCount.load(std::memory_order_acquire)) return;
     const Sound& sound = _sounds[static_cast<size_t>(c.sound)];
+    const float gain = c.volume * sound.settings.volume;
+    // Constant power across the pan.
+    const float angle = (c.pan + 1.0f) * 0.25f * 3.14159265f;
+    const float left = std::cos(angle) * 1.41421356f;
+    const float right = std::sin(angle) * 1.41421356f;
+
+    // A one-shot starting with another of its kind (several parts breaking in one frame) joins
+    // it: the same samples in phase would add up to one sound at the sum of the levels.
+    if (!c.flag)
+        for (Voice& v : _voices) {
+            if (!v.id || v.stopping || v.loop || v.sound != c.sound || v.mixed >= _joinFrames ||
+                std::fabs(v.targetPitch - c.pitch) > 0.005f * c.pitch ||
+                std::fabs(v.left - left) > 1e-3f)
+                continue;
+            v.targetGain = std::min(std::sqrt(v.targetGain * v.targetGain + gain * gain), 4.0f);
+            if (v.mixed == 0) v.gain = v.targetGain;
+            return;
+        }
 
     // Over the sound's cap, its oldest voice fades out to make room.
     int sounding = 0;
@@ -195,11 +221,9 @@ void AudioMixer::StartVoice(const Command& c) {
     v.id = c.voice;
     v.sound = c.sound;
     v.pitch = v.targetPitch = c.pitch;
-    v.gain = v.targetGain = c.volume * sound.settings.volume;
-    // Constant power across the pan.
-    const float angle = (c.pan + 1.0f) * 0.25f * 3.14159265f;
-    v.left = std::cos(angle) * 1.41421356f;
-    v.right = std::sin(angle) * 1.41421356f;
+    v.gain = v.targetGain = gain;
+    v.left = left;
+    v.right = right;
     v.loop = c.flag;
     v.started = ++_startSerial;
 }
@@ -234,6 +258,7 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames) {
         out[2 * i + 1] += x * v.right;
 
         v.position += static_cast<double>(v.pitch);
+        ++v.mixed;
         if (v.position >= end) {
             if (!v.loop) {
                 v = Voice{};
@@ -251,16 +276,30 @@ void AudioMixer::Render(float* out, int frames) {
     for (Voice& v : _voices)
         if (v.id) MixVoice(v, out, frames);
 
+    // The master gain, then the limiter: its envelope jumps to a louder frame at once and falls
+    // back over the release, and the frame is turned down by as much as the envelope is over
+    // the ceiling, so the output never passes it and nothing is clipped.
     const float target = _outputMuted ? 0.0f : _master;
     for (int i = 0; i < frames; ++i) {
         if (_masterGain < target)
             _masterGain = std::min(_masterGain + _rampStep, target);
         else if (_masterGain > target)
             _masterGain = std::max(_masterGain - _rampStep, target);
-        for (int ch = 0; ch < 2; ++ch) {
-            float& s = out[2 * i + ch];
-            s = _masterGain == 0.0f ? 0.0f : std::clamp(s * _masterGain, -1.0f, 1.0f);
+        float& l = out[2 * i];
+        float& r = out[2 * i + 1];
+        if (_masterGain == 0.0f) {
+            l = r = 0.0f;
+            _limiterEnvelope *= _limiterRelease;
+            continue;
         }
+        l *= _masterGain;
+        r *= _masterGain;
+        _limiterEnvelope =
+            std::max(std::max(std::fabs(l), std::fabs(r)), _limiterEnvelope * _limiterRelease);
+        const float limit =
+            _limiterEnvelope > LimiterCeiling ? LimiterCeiling / _limiterEnvelope : 1.0f;
+        l = std::clamp(l * limit, -1.0f, 1.0f);
+        r = std::clamp(r * limit, -1.0f, 1.0f);
     }
 }
 
@@ -294,6 +333,7 @@ void AudioMixer::Clear() {
     _startSerial = 0;
     _muted = _outputMuted = false;
     _master = _masterGain = 1.0f;
+    _limiterEnvelope = 0.0f;
 }
 
 }  // namespace engine

@@ -36,6 +36,7 @@ struct PlayParams {
 };
 
 // A small software mixer: mono sounds at the mixer's rate, mixed into interleaved stereo float.
+// The output goes through a limiter, so a pile of loud moments is turned down, not clipped.
 //
 // Two sides. The game's thread registers sounds and sends plays, changes and stops; those go
 // through a fixed queue that Render drains, so whoever renders (the audio device's thread, or
@@ -49,6 +50,11 @@ public:
     static constexpr int MaxSounds = 64;
     static constexpr int QueueCapacity = 1024;
     static constexpr float RampSeconds = 0.005f;  // gain changes, stops and mute fade this long
+    // One-shots of a sound started this close together join into one voice (see Play).
+    static constexpr float JoinSeconds = 0.015f;
+    // The limiter keeps the output under this and recovers over the release.
+    static constexpr float LimiterCeiling = 0.9f;
+    static constexpr float LimiterReleaseSeconds = 0.15f;
 
     explicit AudioMixer(int sampleRate = DefaultSampleRate);
     AudioMixer(const AudioMixer&) = delete;
@@ -62,11 +68,17 @@ public:
     // Sounds stay until Clear; registering them is for start-up, not for every frame.
     SoundId AddSound(std::string name, std::vector<float> samples, SoundSettings settings = {});
     SoundId FindSound(std::string_view name) const;
+    // The name it was registered under; empty for an invalid id.
+    std::string_view Name(SoundId sound) const;
     int soundCount() const { return _soundCount.load(std::memory_order_relaxed); }
     // Seconds of the sound, 0 for an invalid one.
     float Duration(SoundId sound) const;
 
-    // Starts a voice; none (0) for an invalid sound or a full queue.
+    // Starts a voice; none (0) for an invalid sound or a full queue. A one-shot started while
+    // another of the same sound, pitch and pan began less than JoinSeconds ago joins that voice
+    // instead of playing in phase with it (which would sound as one sound at twice the level):
+    // the level grows as two separate sources would (the root of the summed squares), and the
+    // returned id then names no voice of its own.
     VoiceId Play(SoundId sound, const PlayParams& params = {});
     // Glides a playing voice to a new volume and pitch (the engine hum follows the speed so).
     void SetVoice(VoiceId voice, float volume, float pitch);
@@ -76,7 +88,7 @@ public:
     void SetMuted(bool muted);
     bool muted() const { return _muted; }
     void SetMasterVolume(float volume);
-    // Voices started for the sound so far: what the game asked for, heard or not.
+    // Plays of the sound so far: what the game asked for, heard or not, joined or not.
     int Plays(SoundId sound) const;
 
     // --- The rendering side ---
@@ -121,6 +133,7 @@ private:
         bool loop = false;
         bool stopping = false;
         uint64_t started = 0;  // start order, for taking over the oldest
+        int64_t mixed = 0;     // frames rendered so far
     };
 
     bool Push(const Command& command);
@@ -132,6 +145,8 @@ private:
 
     int _sampleRate;
     float _rampStep;  // gain change per frame of a ramp
+    int64_t _joinFrames;
+    float _limiterRelease;  // the limiter's envelope falls by this factor a frame
 
     // Written by the game's thread, read by the renderer once a command names them.
     std::array<Sound, MaxSounds> _sounds;
@@ -153,6 +168,7 @@ private:
     float _master = 1.0f;
     float _masterGain = 1.0f;  // where the output gain is now, ramping to the target
     bool _outputMuted = false;
+    float _limiterEnvelope = 0.0f;
 };
 
 // The process-wide audio service: one mixer, and the system's audio output when opened.

@@ -36,8 +36,14 @@ engine::AudioMixer& Mixer() {
 
 void GameAudio::Start() {
     _sounds = GameSounds::LoadInto(Mixer());
+    // The flag starts as the HUD's toggle shows it: sound on, unless the toggle was switched
+    // off while the scene loaded (the web page puts back the player's last choice then).
     GameManager* gm = GameManager::Instance.Get();
-    if (gm) gm->IsAudioActive = true;
+    if (gm) {
+        const UIManager* ui = UIManager::Instance.Get();
+        const InGameMenu* hud = ui ? ui->InGameMenu.Get() : nullptr;
+        gm->IsAudioActive = !hud || hud->AudioShownOn();
+    }
     FollowToggle();
     ListenToScene();
 

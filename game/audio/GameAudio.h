@@ -15,7 +15,8 @@ class StackController;
 // buildings, landings on the cargo, the factory's payments, purchases and refusals, the
 // island's completion and the slide to the next one, and every button. The engine hum follows
 // the vehicle's speed and a light tune loops under it. The game manager's audio flag mutes and
-// unmutes all of it; the HUD opens with the toggle showing sound on, so scene start sets it.
+// unmutes all of it; scene start sets the flag to what the HUD's toggle shows (sound on, as the HUD
+// opens, unless something switched it off while the scene loaded).
 class GameAudio final : public engine::Component {
 public:
     // Starts after everything it listens to, so their references are found.

@@ -28,7 +28,7 @@ struct Recipe {
 
 // A dull thud with a knock on top.
 Recipe BallHit() {
-    return {"BallHit", 0.35f, false, 0.9f, {0.8f, 4}, {
+    return {"BallHit", 0.35f, false, 0.9f, {0.5f, 4}, {
         {.wave = Wave::Sine, .duration = 0.3f, .startHz = 150, .endHz = 45, .attack = 0.002f,
          .decayPower = 2},
         {.wave = Wave::Noise, .duration = 0.08f, .volume = 0.6f, .attack = 0.001f,
@@ -40,7 +40,7 @@ Recipe BallHit() {
 
 // A crash, then rubble settling.
 Recipe PartBreak() {
-    return {"PartBreak", 0.7f, false, 0.9f, {0.75f, 4}, {
+    return {"PartBreak", 0.7f, false, 0.9f, {0.5f, 4}, {
         {.wave = Wave::Noise, .duration = 0.6f, .attack = 0.002f, .decayPower = 2.5f,
          .lowpassStartHz = 3000, .lowpassEndHz = 600},
         {.wave = Wave::Sine, .duration = 0.35f, .startHz = 110, .endHz = 40, .volume = 0.8f,
@@ -56,7 +56,7 @@ Recipe PartBreak() {
 
 // A long rumble with crumbling on top: bigger and lower than a part.
 Recipe BuildingCollapse() {
-    Recipe r{"BuildingCollapse", 1.6f, false, 0.95f, {0.9f, 2}, {
+    Recipe r{"BuildingCollapse", 1.6f, false, 0.95f, {0.65f, 2}, {
         {.wave = Wave::Noise, .duration = 1.5f, .attack = 0.01f, .decayPower = 1.5f,
          .lowpassStartHz = 1500, .lowpassEndHz = 200},
         {.wave = Wave::Sine, .duration = 1.0f, .startHz = 70, .endHz = 28, .volume = 0.9f,
@@ -174,7 +174,7 @@ Recipe ButtonTap() {
 // A second of a small diesel, whole-hertz tones only so that it loops without a seam; the
 // game plays it faster and louder with the vehicle's speed.
 Recipe EngineHum() {
-    return {"EngineHum", 1.0f, true, 0.8f, {0.12f, 1}, {
+    return {"EngineHum", 1.0f, true, 0.8f, {0.07f, 1}, {
         {.wave = Wave::Saw, .duration = 1.0f, .startHz = 50, .endHz = 50, .volume = 0.6f,
          .attack = 0, .decayPower = 0, .lowpassStartHz = 400},
         {.wave = Wave::Sine, .duration = 1.0f, .startHz = 100, .endHz = 100, .volume = 0.35f,

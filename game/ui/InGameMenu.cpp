@@ -87,6 +87,11 @@ void InGameMenu::AudioStatusSwitcher(bool isActive) {
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsAudioActive = isActive;
 }
 
+bool InGameMenu::AudioShownOn() const {
+    const engine::SceneObject* on = _audioButtonOn.Get();
+    return !on || !on->activeSelf();
+}
+
 void InGameMenu::MaxStackTextSwitcher(bool isActive) {
     if (!_maxStackText) return;
     // A label still scaling the other way stops first: it would otherwise finish after this

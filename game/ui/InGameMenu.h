@@ -49,6 +49,8 @@ public:
     // switches back and sets the game manager's flag. Neither setting is stored.
     void VibrationStatusSwitcher(bool isActive);
     void AudioStatusSwitcher(bool isActive);
+    // What the audio toggle shows: sound on unless its switch-back-on button is the one shown.
+    bool AudioShownOn() const;
 
     // The running level number shown and reported; saved under "LevelCounter". One per island,
     // across scenes; it only grows.

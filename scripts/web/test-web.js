@@ -3,7 +3,8 @@
 // finger taps the audio toggle, checks from the console that frames advance and the vehicle
 // moves and that the game is heard until the toggle mutes it, checks a screenshot is the level,
 // reloads with the same profile and checks the save and the toggle came back, letterboxes a
-// landscape screen, and starts afresh from a damaged save. Exits non-zero on any failure.
+// landscape screen, starts afresh from a damaged save, and keeps the save of a page that was
+// hidden and then killed. Exits non-zero on any failure.
 // Usage: test-web.js DIR
 'use strict';
 const fs = require('fs');
@@ -139,14 +140,16 @@ async function main() {
   const server = await serve(dir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-web-'));
-  const browser = await puppeteer.launch({
+  const launch = (userDataDir) => puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    userDataDir: profile,
+    userDataDir,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
       '--no-sandbox', '--no-first-run', '--disable-background-timer-throttling',
       '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
   });
+  const browser = await launch(profile);
+  const hiddenProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-web-'));
   try {
     const page = await browser.newPage();
     await page.setViewport(viewport);
@@ -320,10 +323,39 @@ async function main() {
       check(kept === 'not a database '.length * 300, `the damaged file is kept in IndexedDB (${kept} bytes at ${damaged.m[1]})`);
     }
     check(log.errors.length === 0, `no page errors${log.errors.length ? ': ' + log.errors.join('; ') : ''}`);
+
+    // Hiding the page writes the save back at once: a fresh game, hidden soon after its first
+    // frame with the periodic write-back held off, then the browser killed, keeps its values.
+    const phone = await launch(hiddenProfile);
+    const first2 = await phone.newPage();
+    const hideLog = new Console(first2);
+    await first2.evaluateOnNewDocument(() => {
+      const every = window.setInterval;
+      window.setInterval = (f, ms, ...rest) => (ms === 2000 ? 0 : every(f, ms, ...rest));
+    });
+    await first2.goto(url);
+    const started = await hideLog.waitFor(/^rubble: first frame/, 20000);
+    await sleep(300);
+    await first2.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await sleep(500);
+    phone.process().kill('SIGKILL');
+    await new Promise((r) => (phone.process().exitCode !== null ? r() : phone.process().once('exit', r)));
+    const phoneAgain = await launch(hiddenProfile);
+    const second2 = await phoneAgain.newPage();
+    const againLog = new Console(second2);
+    await second2.goto(url);
+    const kept = await againLog.waitFor(/^rubble: save (\S+) holds (\d+) of (\d+).*/, 20000);
+    await phoneAgain.close();
+    check(!!started && kept && Number(kept.m[2]) > 0,
+      `a page hidden and then killed keeps its save (${kept ? kept.m[0] : 'no save line'})`);
   } finally {
     await browser.close();
     server.close();
     fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(hiddenProfile, { recursive: true, force: true });
   }
 }
 

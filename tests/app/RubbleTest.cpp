@@ -172,6 +172,36 @@ TEST(RubbleTest, TheAnalyticsOutboxLivesBesideTheSaveGiven) {
     std::filesystem::remove_all(home);
 }
 
+// What the game plays, rendered offline into a WAV file as long as the run, with its levels in
+// the report: the hum and the tune heard from the start, nothing at full scale.
+TEST(RubbleTest, AudioOutWritesTheRunAsAWavFileWithItsLevels) {
+    const std::string wav = Scratch("run.wav");
+    std::filesystem::remove(wav);
+    const RunOutput r =
+        RunRubble(NoVideo, "--headless --seconds 2 --report --audio-out '" + wav + "' --content '" +
+                               std::string(RUBBLE_CONTENT_DIR) + "'" + Save());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string file = ReadFile(wav);
+    ASSERT_GE(file.size(), 44u);
+    EXPECT_EQ(file.substr(0, 4), "RIFF");
+    EXPECT_EQ(file.substr(8, 8), "WAVEfmt ");
+    const size_t frames = (file.size() - 44) / 4;  // 16-bit stereo
+    EXPECT_NEAR(static_cast<double>(frames), 2.0 * 48000, 2.0);
+    const nlohmann::json audio = nlohmann::json::parse(r.out)["audio"];
+    EXPECT_NEAR(audio["seconds"].get<double>(), 2.0, 0.05);
+    EXPECT_EQ(audio["clippedSamples"], 0);
+    EXPECT_GT(audio["peakDbfs"].get<double>(), -40.0);
+    EXPECT_LT(audio["peakDbfs"].get<double>(), 0.0);
+    EXPECT_EQ(audio["plays"]["EngineHum"], 1);
+    EXPECT_EQ(audio["plays"]["Music"], 1);
+
+    EXPECT_EQ(
+        RunRubble(NoVideo, "--headless --frames 1 --no-audio --audio-out '" + wav + "'" + Save())
+            .exitCode,
+        2)
+        << "a silent run has nothing to write";
+}
+
 // No audio driver either: the window plays silent, without an error.
 TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
     const std::string shot = Scratch("shot.png");

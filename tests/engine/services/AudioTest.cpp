@@ -90,8 +90,8 @@ TEST(AudioMixerTest, TheVoiceCapOfASoundHolds) {
     const SoundId capped = mixer.AddSound("capped", Constant(1000, 0.1f), {.maxVoices = 2});
     const SoundId other = mixer.AddSound("other", Constant(1000, 0.1f), {.maxVoices = 2});
     engine::VoiceId last;
-    for (int i = 0; i < 5; ++i)
-        last = mixer.Play(capped);
+    for (int i = 0; i < 5; ++i)  // pitches apart, so that none joins another
+        last = mixer.Play(capped, {.pitch = 1.0f + 0.01f * static_cast<float>(i)});
     mixer.Play(other);
     Render(mixer, 2 * Ramp);  // those taken over have faded out
     EXPECT_EQ(mixer.ActiveVoices(capped), 2);
@@ -102,7 +102,7 @@ TEST(AudioMixerTest, TheVoiceCapOfASoundHolds) {
     // The whole mixer has a fixed number of voices: more sounds take over the oldest.
     const SoundId many = mixer.AddSound("many", Constant(1000, 0.01f), {.maxVoices = 32});
     for (int i = 0; i < 40; ++i)
-        mixer.Play(many);
+        mixer.Play(many, {.pitch = 1.0f + 0.01f * static_cast<float>(i)});
     Render(mixer, 2 * Ramp);
     EXPECT_EQ(mixer.ActiveVoices(), AudioMixer::MaxVoices);
 }
@@ -126,6 +126,44 @@ TEST(AudioMixerTest, MuteGivesSilenceAndVoicesGoOnUnheard) {
     mixer.SetMuted(false);
     Render(mixer, Ramp);
     EXPECT_NEAR(Loudest(Render(mixer, 20)), 0.25f + 0.5f, 1e-5f) << "both come back at once";
+}
+
+// Several parts breaking in one frame start the same samples together: in phase they would add
+// up to one sound at the sum of their levels, clipping. They join into one voice, as loud as
+// separate sources would be; a later start, or another pitch, is a voice of its own.
+TEST(AudioMixerTest, OneShotsStartedTogetherJoinIntoOneVoice) {
+    AudioMixer mixer(Rate);
+    const SoundId crash = mixer.AddSound("crash", Constant(200, 0.3f), {.maxVoices = 8});
+    for (int i = 0; i < 4; ++i)
+        mixer.Play(crash);
+    EXPECT_EQ(mixer.ActiveVoices(crash), 1);
+    EXPECT_EQ(mixer.Plays(crash), 4);
+    EXPECT_NEAR(Loudest(Render(mixer, 10)), 0.3f * 2.0f, 1e-4f) << "the root of four, not four";
+
+    Render(mixer, 20);  // past the join window
+    mixer.Play(crash);
+    mixer.Play(crash, {.pitch = 1.5f});
+    mixer.Play(crash, {.pan = 0.5f});
+    EXPECT_EQ(mixer.ActiveVoices(crash), 4);
+    const engine::VoiceId loop = mixer.Play(crash, {.loop = true});
+    EXPECT_TRUE(mixer.IsPlaying(loop)) << "a loop is never joined";
+}
+
+// However many loud sounds pile up, the output stays under the limiter's ceiling, and a quiet
+// sound after them comes back to its own level once the limiter has let go.
+TEST(AudioMixerTest, TheLimiterTurnsAPileUpDownInsteadOfClipping) {
+    AudioMixer mixer(Rate);
+    const SoundId loud = mixer.AddSound("loud", Constant(100, 0.6f), {.maxVoices = 8});
+    const SoundId quiet = mixer.AddSound("quiet", Constant(2000, 0.2f));
+    for (int i = 0; i < 6; ++i)
+        mixer.Play(loud, {.pitch = 1.0f + 0.001f * static_cast<float>(i)});
+    const std::vector<float> pile = Render(mixer, 100);
+    EXPECT_LE(Loudest(pile), AudioMixer::LimiterCeiling + 1e-6f);
+    EXPECT_GT(Loudest(pile), 0.8f * AudioMixer::LimiterCeiling);
+
+    mixer.Play(quiet);
+    Render(mixer, static_cast<int>(10 * AudioMixer::LimiterReleaseSeconds * Rate));
+    EXPECT_NEAR(Loudest(Render(mixer, 10)), 0.2f, 1e-3f);
 }
 
 TEST(AudioMixerTest, BadInputIsRefusedOrTamed) {
@@ -158,7 +196,7 @@ TEST(AudioMixerTest, CommandsWaitForTheRendererInAFixedQueue) {
     ASSERT_TRUE(mixer.Play(sound));
     EXPECT_EQ(mixer.ActiveVoices(), 0) << "not applied before the renderer runs";
     for (int i = 1; i < AudioMixer::QueueCapacity; ++i)
-        mixer.Play(sound);
+        mixer.Play(sound, {.pitch = 1.0f + 0.01f * static_cast<float>(i % 64)});
     EXPECT_FALSE(mixer.Play(sound)) << "full";
     EXPECT_EQ(mixer.Plays(sound), AudioMixer::QueueCapacity);
     Render(mixer, 1);

@@ -16,6 +16,7 @@
 #include "game/demolisher/Ball.h"
 #include "game/gameplay/stack/ItemPool.h"
 #include "game/trigger_zones/Factory.h"
+#include "game/ui/InGameMenu.h"
 #include "game/ui/UpgradeMenu.h"
 #include "tests/game/ContentWorld.h"
 
@@ -153,6 +154,20 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_TRUE(game::GameManager::Instance->IsAudioActive);
     EXPECT_FALSE(mixer().muted());
     EXPECT_GT(RenderLoudest(4800), 0.0f);
+
+    // Switched off while the next scene loads, before anything in it has started (as the web
+    // page puts back a player's choice): the scene starts muted, its HUD and flag agreeing.
+    content.UseScenes().LoadSceneNow(1);
+    std::vector<game::InGameMenu*> huds;
+    world.FindObjectsOfType(huds);
+    ASSERT_EQ(huds.size(), 1u);
+    huds[0]->AudioStatusSwitcher(false);
+    content.RunFrames(3);
+    EXPECT_FALSE(game::GameManager::Instance->IsAudioActive);
+    EXPECT_FALSE(huds[0]->AudioShownOn());
+    EXPECT_TRUE(mixer().muted());
+    RenderLoudest(480);
+    EXPECT_EQ(RenderLoudest(4800), 0.0f);
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace engine {
+class AudioMixer;
+}
+
+namespace rubble {
+
+// --audio-out: the run heard offline. After each frame the mixer renders that frame's time on
+// the game's thread (no device is opened) into a 16-bit stereo WAV file, and the levels are
+// measured on the way: the peak, the samples at full scale (the mixer clamps there, so they
+// are clipped), the loudness overall and over the loudest and quietest stretches.
+class AudioDump {
+public:
+    AudioDump() = default;
+    AudioDump(const AudioDump&) = delete;
+    AudioDump& operator=(const AudioDump&) = delete;
+    ~AudioDump();
+
+    // False, with the reason in `error`, when the file cannot be written.
+    bool Open(const std::string& path, int sampleRate, std::string* error);
+    // Renders `seconds` more (the fraction of a sample carried to the next call).
+    void Advance(engine::AudioMixer& mixer, double seconds);
+    // Finishes the file's header; false, with the reason, when a write failed.
+    bool Close(std::string* error);
+
+    // The levels so far, and how often each of the mixer's sounds was played.
+    nlohmann::json Levels(const engine::AudioMixer& mixer) const;
+
+private:
+    static constexpr int BlockFrames = 1024;
+    // The loudness is also measured over windows of this many seconds.
+    static constexpr double WindowSeconds = 0.4;
+
+    void Measure(const float* samples, int frames);
+
+    std::FILE* _file = nullptr;
+    std::string _path;
+    int _rate = 0;
+    bool _failed = false;
+    double _owed = 0.0;  // sample frames due but not yet rendered
+    std::array<float, 2 * BlockFrames> _block{};
+    std::array<int16_t, 2 * BlockFrames> _pcm{};
+
+    int64_t _frames = 0;
+    int64_t _clipped = 0;
+    float _peak = 0.0f;
+    double _sumSquares = 0.0;
+    int64_t _windowFrames = 0;
+    double _windowSquares = 0.0;
+    double _loudestWindow = 0.0, _quietestWindow = -1.0;  // mean squares
+};
+
+}  // namespace rubble
