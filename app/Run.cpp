@@ -220,7 +220,8 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
                                                             world, *s.window);
     }
-    // Only a window is heard. Without an audio device the game plays silent: not an error.
+    // Only a window is heard; its device opens once the first frame shows (opening one takes
+    // longer than a frame). Without an audio device the game plays silent: not an error.
     if (!o.audioOut.empty()) {
         s.audioDump = std::make_unique<AudioDump>();
         std::string error;
@@ -228,9 +229,6 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
             std::fprintf(stderr, "rubble: --audio-out: %s\n", error.c_str());
             return 1;
         }
-    } else if (s.window && !o.noAudio) {
-        engine::Audio::OpenDevice();
-        s.audioOpened = true;
     }
 
     if (!o.input.empty()) {
@@ -320,6 +318,10 @@ bool StepGame(GameSession& s) {
             s.code = 1;
             s.startFailed = true;
             return false;
+        }
+        if (s.window && !s.audioDump && !o.noAudio) {
+            engine::Audio::OpenDevice();
+            s.audioOpened = true;
         }
     }
     // A headless frame takes microseconds: a background scene read finishes before the next
