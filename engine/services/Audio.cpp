@@ -280,6 +280,10 @@ void AudioMixer::Render(float* out, int frames) {
     // back over the release, and the frame is turned down by as much as the envelope is over
     // the ceiling, so the output never passes it and nothing is clipped.
     const float target = _outputMuted ? 0.0f : _master;
+    // After silence there is nothing to fade out: a mute sent before anything was heard (a page
+    // whose sound starts muted) lets not one sample through.
+    if (_outputSilent && target < _masterGain) _masterGain = target;
+    float loudest = 0.0f;
     for (int i = 0; i < frames; ++i) {
         if (_masterGain < target)
             _masterGain = std::min(_masterGain + _rampStep, target);
@@ -300,7 +304,9 @@ void AudioMixer::Render(float* out, int frames) {
             _limiterEnvelope > LimiterCeiling ? LimiterCeiling / _limiterEnvelope : 1.0f;
         l = std::clamp(l * limit, -1.0f, 1.0f);
         r = std::clamp(r * limit, -1.0f, 1.0f);
+        loudest = std::max(loudest, std::max(std::fabs(l), std::fabs(r)));
     }
+    _outputSilent = loudest == 0.0f;
 }
 
 int AudioMixer::ActiveVoices(SoundId sound) const {
@@ -334,6 +340,7 @@ void AudioMixer::Clear() {
     _muted = _outputMuted = false;
     _master = _masterGain = 1.0f;
     _limiterEnvelope = 0.0f;
+    _outputSilent = true;
 }
 
 }  // namespace engine

@@ -169,6 +169,7 @@ private:
     float _masterGain = 1.0f;  // where the output gain is now, ramping to the target
     bool _outputMuted = false;
     float _limiterEnvelope = 0.0f;
+    bool _outputSilent = true;  // the last render gave nothing but zeros
 };
 
 // The process-wide audio service: one mixer, and the system's audio output when opened.

@@ -126,6 +126,12 @@ TEST(AudioMixerTest, MuteGivesSilenceAndVoicesGoOnUnheard) {
     mixer.SetMuted(false);
     Render(mixer, Ramp);
     EXPECT_NEAR(Loudest(Render(mixer, 20)), 0.25f + 0.5f, 1e-5f) << "both come back at once";
+
+    // Muted before anything was heard (a scene that starts muted): no fade, not one sample.
+    AudioMixer fresh(Rate);
+    fresh.Play(fresh.AddSound("hum", Constant(100, 0.25f)), {.loop = true});
+    fresh.SetMuted(true);
+    EXPECT_EQ(Loudest(Render(fresh, 20)), 0.0f);
 }
 
 // Several parts breaking in one frame start the same samples together: in phase they would add
