@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -346,7 +347,9 @@ private:
     // spent, no island done): whatever the plan is, it is not working. Give up its target and
     // start afresh somewhere else.
     void Watchdog() {
-        const int signature = static_cast<int>(_parts.size()) * 7919 + _cargo * 31 + _cash;
+        // Wide enough for any cash a save holds.
+        const int64_t signature =
+            static_cast<int64_t>(_parts.size()) * 7919 + int64_t{_cargo} * 31 + _cash;
         if (signature != _lastSignature) {
             _lastSignature = signature;
             _lastChange = _now;
@@ -791,7 +794,7 @@ private:
     bool _wantShop = false;
     double _shopDoneAt = -1.0, _shopRetryAt = 0.0, _onPadSince = 0.0;
 
-    int _lastSignature = 0;
+    int64_t _lastSignature = 0;
     double _lastChange = 0.0;
 
     // The chain.

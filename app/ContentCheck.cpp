@@ -74,6 +74,8 @@ int CheckContent(std::FILE* err) {
 
     engine::BuildList buildList;
     check.Guard("build.json", [&] { buildList = engine::BuildList::Load(); });
+    // A scene that asks for another one asks the list, which is then named in what goes wrong.
+    buildList.file = "build.json";
     std::set<std::string> sceneFiles;
     for (const auto& scene : buildList.scenes) {
         sceneFiles.insert(scene.file);

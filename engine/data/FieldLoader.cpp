@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -385,6 +386,26 @@ public:
         if (j && !j->is_object()) Wrong(name, "an object of fields", *j);
         // An absent group keeps its defaults: its frame has no values.
         _frames.push_back({j, true, Path(name), {}, {}});
+    }
+    void Limit(std::string_view name, double min, double max) override {
+        const Frame& f = _frames.back();
+        if (!f.json) return;
+        const Json* j = f.json;
+        if (f.named && !name.empty()) {
+            auto it = f.json->find(std::string(name));
+            if (it == f.json->end()) return;  // the default stands
+            j = &*it;
+        }
+        if (!j->is_number()) return;
+        const double value = j->get<double>();
+        if (value >= min && value <= max) return;
+        auto shown = [](double v) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.9g", v);
+            return std::string(text);
+        };
+        Fail(name,
+             "number " + j->dump() + " is out of range (" + shown(min) + " .. " + shown(max) + ")");
     }
     void EndGroup() override {
         Frame done = std::move(_frames.back());

@@ -68,6 +68,14 @@ struct EnumNames;
 
 class FieldVisitor;
 
+// The values content may give a number field, both ends included: a count that sizes loops or
+// buffers needs them, or a typo of a few zeros stalls or exhausts the game.
+//     f("_count", count, engine::Within{0, 10000});
+template <class T>
+struct Within {
+    T min, max;
+};
+
 // Type-erased access to a list field.
 struct ListAccess {
     std::function<size_t()> size;
@@ -82,6 +90,12 @@ public:
 
     template <class T>
     void operator()(std::string_view name, T& value);
+    template <class T>
+    void operator()(std::string_view name, T& value, Within<T> bounds) {
+        static_assert(std::is_arithmetic_v<T>, "bounds are for number fields");
+        (*this)(name, value);
+        Limit(name, static_cast<double>(bounds.min), static_cast<double>(bounds.max));
+    }
 
     virtual void Bool(std::string_view, bool&) {}
     virtual void Int(std::string_view, int&) {}
@@ -109,6 +123,8 @@ public:
     // A plain struct with its own Fields(FieldVisitor&): visited as a nested group.
     virtual void BeginGroup(std::string_view) {}
     virtual void EndGroup() {}
+    // After a bounded number field: the loader refuses a value content gave outside min .. max.
+    virtual void Limit(std::string_view, double /*min*/, double /*max*/) {}
 };
 
 namespace detail {

@@ -92,6 +92,7 @@ BuildList BuildList::Load(const std::string& contentPath) {
         Fail(contentPath, "", "a build list is {\"scenes\": [...]}");
     CheckKeys(*doc, {"scenes"}, contentPath, "", "the build list");
     BuildList list;
+    list.file = contentPath;
     const Json& scenes = (*doc)["scenes"];
     for (size_t i = 0; i < scenes.size(); ++i) {
         const Json& s = scenes[i];

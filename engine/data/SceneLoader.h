@@ -21,7 +21,9 @@
 // structs as objects; references to objects and components as an id, {"object": id,
 // "path": "child/path"} or {"prefab": "prefabs/X.json"} (the prefab's template, see
 // PrefabTemplate), null for none; assets as a content path; button bindings as
-// {"object": ref, "component": "Type", "operation": "Name", "argument": value}.
+// {"object": ref, "component": "Type", "operation": "Name", "argument": value}. A number beyond
+// what its field holds, or outside the bounds a field declares (counts of loot and particles),
+// is an error naming the file, object, component and field.
 
 #include <atomic>
 #include <functional>
@@ -45,6 +47,7 @@ struct BuildList {
         std::string file;
     };
     std::vector<Scene> scenes;
+    std::string file;  // the content path it was read from; "" when made in code
 
     static BuildList Load(const std::string& contentPath = "build.json");  // throws ContentError
     int IndexOf(std::string_view name) const;                              // -1 when absent

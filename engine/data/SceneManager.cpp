@@ -23,17 +23,21 @@ void SceneManager::Report(const std::string& message) {
     Log::Problem("{}", message);
 }
 
+void SceneManager::ReportNotListed(const std::string& message) {
+    Report(_buildList.file.empty() ? message : _buildList.file + ": " + message);
+}
+
 bool SceneManager::CheckIndex(int buildIndex) {
     if (buildIndex >= 0 && buildIndex < static_cast<int>(_buildList.scenes.size())) return true;
-    Report("scene load: no scene with build index " + std::to_string(buildIndex) + " (" +
-           std::to_string(_buildList.scenes.size()) + " in the build list)");
+    ReportNotListed("scene load: no scene with build index " + std::to_string(buildIndex) + " (" +
+                    std::to_string(_buildList.scenes.size()) + " in the build list)");
     return false;
 }
 
 int SceneManager::ResolveIndex(std::string_view name) {
     int index = _buildList.IndexOf(name);
     if (index < 0)
-        Report("scene load: no scene named '" + std::string(name) + "' in the build list");
+        ReportNotListed("scene load: no scene named '" + std::string(name) + "' in the build list");
     return index;
 }
 
@@ -96,7 +100,7 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(std::stri
     int index = _buildList.IndexOf(name);
     if (index >= 0) return LoadSceneAsync(index);
     auto op = std::make_shared<SceneLoadOperation>();
-    Report("scene load: no scene named '" + std::string(name) + "' in the build list");
+    ReportNotListed("scene load: no scene named '" + std::string(name) + "' in the build list");
     op->_error = _lastError;
     op->_failed = true;
     op->_done = true;

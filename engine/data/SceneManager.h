@@ -88,6 +88,8 @@ private:
     int ResolveIndex(std::string_view name);
     bool CheckIndex(int buildIndex);
     void Report(const std::string& message);
+    // A scene the build list does not have: the list's fault, so its file is named.
+    void ReportNotListed(const std::string& message);
     void CancelAsync(const std::string& why);
     void StepAsync();
     // Destroys the old scene and wakes the built one.

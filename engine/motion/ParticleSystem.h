@@ -21,7 +21,7 @@ struct ParticleBurst {
     float spreadAngle = 180.0f;
 
     void Fields(FieldVisitor& f) {
-        f("_count", count);
+        f("_count", count, Within{0, 10000});
         f("_speed", speed);
         f("_speedRandomness", speedRandomness);
         f("_lifetime", lifetime);

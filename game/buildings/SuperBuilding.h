@@ -35,7 +35,7 @@ public:
 
     void Fields(engine::FieldVisitor& f) {
         f("HP", HP);
-        f("ItemCount", ItemCount);
+        f("ItemCount", ItemCount, engine::Within{0, 100});
         f("_piecesParent", _piecesParent);
         f("_hitVFX", _hitVFX);
         f("_hitVFX2", _hitVFX2);

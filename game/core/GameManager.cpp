@@ -36,7 +36,9 @@ void GameManager::Create() {
     if (_item) ItemsPool = &ComponentPool<SomeItem>::Get(_item.Get(), LootHideFlags, true);
 
     engine::KeyValueStore& store = engine::SaveStore();
-    SetCashAmount(store.GetInt(StoreKeys::CashAmount, 0));
+    // Cash below 0 cannot come from the game (a purchase needs its price in hand) and would keep
+    // the shop shut for ever: it reads as 0.
+    SetCashAmount(std::max(0, store.GetInt(StoreKeys::CashAmount, 0)));
     CurrentIslandNumber = store.GetInt(StoreKeys::CurrentIslandNumber, 0);
     // Only an island of this scene can be played: an edited number would switch every island
     // off behind a shut front wall. The sound value is the nearest island, 0 .. count - 1.

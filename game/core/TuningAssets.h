@@ -64,7 +64,7 @@ public:
 
     void Fields(engine::FieldVisitor& f) {
         f("BuildPartHP", BuildPartHP);
-        f("ItemsCount", ItemsCount);
+        f("ItemsCount", ItemsCount, engine::Within{0, 100});
         f("ItemConfig", ItemConfig);
     }
 };

@@ -1,6 +1,7 @@
 #include "game/demolisher/Demolisher.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "engine/data/KeyValueStore.h"
@@ -18,6 +19,22 @@ namespace {
 // start value.
 float Playable(float stored, float start) {
     return std::isfinite(stored) && stored > 0.0f ? stored : start;
+}
+
+// A float upgrade that would leave single precision stays at its largest value: an infinite
+// stat would read as the start value in the next run.
+float Finite(float value) {
+    return std::isfinite(value) ? value : std::copysign(FLT_MAX, value);
+}
+
+// A speed past what the shop gives at its last level (a cheat, or a huge number that sends the
+// vehicle off the island in one physics step, then to NaN) is taken down to that top speed.
+float ShopSpeed(float stored, float start, const UpgradesSetting* upgrades) {
+    float top = start;
+    if (upgrades)
+        for (int level = 0; level < UpgradeMenu::MaxLevel; ++level)
+            top = Finite(top + upgrades->SpeedIncreasePerLevel);
+    return std::min(Playable(stored, start), std::max(top, start));
 }
 
 // Tier models exist for levels 0 .. 5; an edited level shows the nearest one.
@@ -50,7 +67,8 @@ void Demolisher::LoadSaves() {
     const float startRotate = start ? start->BodyRotateTime : _bodyRotateTime;
 
     engine::KeyValueStore& store = engine::SaveStore();
-    _currentMoveSpeed = Playable(store.GetFloat(StoreKeys::Speed, startSpeed), startSpeed);
+    _currentMoveSpeed =
+        ShopSpeed(store.GetFloat(StoreKeys::Speed, startSpeed), startSpeed, Upgrades());
     _currentDamage = Playable(store.GetFloat(StoreKeys::Damage, startDamage), startDamage);
     const int maxStack = store.GetInt(StoreKeys::MaxStack, startMaxStack);
     _currentMaxStack = maxStack > 0 ? maxStack : startMaxStack;
@@ -106,7 +124,7 @@ void Demolisher::PlayUpgradeEffect() {
 
 void Demolisher::UpgradeSpeed(int level) {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _currentMoveSpeed += upgrades->SpeedIncreasePerLevel;
+        _currentMoveSpeed = Finite(_currentMoveSpeed + upgrades->SpeedIncreasePerLevel);
     engine::SaveStore().SetFloat(StoreKeys::Speed, _currentMoveSpeed);
     ShowTier(_speeds, level);
     PlayUpgradeEffect();
@@ -114,7 +132,7 @@ void Demolisher::UpgradeSpeed(int level) {
 
 void Demolisher::UpgradeBall(int level) {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _currentDamage *= upgrades->DamageIncreasePerLevel;
+        _currentDamage = Finite(_currentDamage * upgrades->DamageIncreasePerLevel);
     engine::SaveStore().SetFloat(StoreKeys::Damage, _currentDamage);
     ShowTier(_balls, level);
     PlayUpgradeEffect();

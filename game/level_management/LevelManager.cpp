@@ -5,6 +5,7 @@
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
+#include "game/utils/Saturate.h"
 
 namespace game {
 
@@ -34,7 +35,7 @@ void LevelManager::LevelComplete() {
     }
     levelLoadIndex = completed;
 
-    store.SetInt(LevelNumKey, store.GetInt(LevelNumKey, 0) + 1);
+    store.SetInt(LevelNumKey, SaturatingAdd(store.GetInt(LevelNumKey, 0), 1));
     if (store.GetInt(AllLevelsCompleteKey, 0) == 1) {
         store.SetInt(LastLevelKey, completed);
         store.Flush();

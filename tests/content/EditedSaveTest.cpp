@@ -102,6 +102,31 @@ const EditedSave EditedSaves[] = {
          EXPECT_EQ(Stat(DemolisherDataType::Speed), Start().StartSpeed);
          EXPECT_EQ(Stat(DemolisherDataType::BodyRotateTime), Start().BodyRotateTime);
      }},
+    {"SpeedPastTheShop",
+     {{keys::StoreKeys::Speed, 1e30f}},
+     [](auto&) {
+         // The top speed five speed upgrades give; the drive below stays on the island.
+         float top = Start().StartSpeed;
+         for (int level = 0; level < game::UpgradeMenu::MaxLevel; ++level)
+             top += Upgrades().SpeedIncreasePerLevel;
+         EXPECT_EQ(Stat(DemolisherDataType::Speed), top);
+     }},
+    {"DamageAtTheTopOfSinglePrecision",
+     {{keys::StoreKeys::Damage, std::numeric_limits<float>::max()}},
+     [](game::test::ContentWorld& w) {
+         // A ball upgrade stops at the largest float: an infinite damage would read as the
+         // start damage in the next run.
+         Game().SetCashAmount(1000);
+         game::UIManager::Instance->UpgradeMenu->UpgradeBall();
+         EXPECT_EQ(w.save.store().GetFloat(keys::StoreKeys::Damage),
+                   std::numeric_limits<float>::max());
+     }},
+    {"CashBelowZero",
+     {{keys::StoreKeys::CashAmount, INT_MIN}},
+     [](game::test::ContentWorld& w) {
+         EXPECT_EQ(Game().CashAmount(), 0) << "no debt that keeps the shop shut for ever";
+         EXPECT_EQ(w.save.store().GetInt(keys::StoreKeys::CashAmount, -1), 0);
+     }},
     {"NoDamageNoCapacity",
      {{keys::StoreKeys::Damage, 0.0f}, {keys::StoreKeys::MaxStack, 0}},
      [](auto&) {

@@ -43,7 +43,7 @@ struct Stop {
     float _wait = 0.0f;
     void Fields(FieldVisitor& f) {
         f("_at", _at);
-        f("_wait", _wait);
+        f("_wait", _wait, Within{0.0f, 60.0f});
     }
 };
 
