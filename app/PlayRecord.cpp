@@ -70,6 +70,10 @@ public:
     static constexpr int SystemOrder = engine::SceneManager::SystemOrder - 1;
 
     explicit PlayRecordSystem(engine::World& world) : _world(world) {
+        // What the save holds before the first scene loads; a run that ends before any level
+        // scene is up (on the boot or loading screen) reports it as it found it.
+        _atStart = SavedProgress();
+        _cashAtStart = _atStart["cash"];
         _stacks.reserve(8);
         engine::Log::SetCapture([this](engine::Log::Level level, std::string_view text) {
             const char* name = level == engine::Log::Level::Warning ? "warning"
@@ -235,10 +239,8 @@ private:
     void Subscribe(game::GameManager& gm) {
         _subscribedGm = &gm;
         _cash = gm.CashAmount();
-        if (!_sawGame) {
-            _cashAtStart = _cash;
-            _atStart = SavedProgress();
-        }
+        // The cash as the game took it from the save (it refuses what it cannot hold).
+        if (!_sawGame) _cashAtStart = _cash;
         _sawGame = true;
         _cargo = Cargo();
         _broken = 0;

@@ -439,10 +439,17 @@ KeyValueStore::~KeyValueStore() {
     Close();
 }
 
+// The key is bound without a copy (a copy allocates on every read): it stays the caller's until
+// Release lets the statement go.
 sqlite3_stmt* KeyValueStore::Find(std::string_view key) const {
     sqlite3_reset(_get);
-    sqlite3_bind_text(_get, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(_get, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     return sqlite3_step(_get) == SQLITE_ROW ? _get : nullptr;
+}
+
+void KeyValueStore::Release() const {
+    sqlite3_reset(_get);
+    sqlite3_clear_bindings(_get);
 }
 
 int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
@@ -454,7 +461,7 @@ int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
         if (value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max())
             out = static_cast<int>(value);
     }
-    sqlite3_reset(_get);
+    Release();
     return out;
 }
 
@@ -467,7 +474,7 @@ float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
         if (!std::isfinite(value) || std::fabs(value) <= static_cast<double>(FLT_MAX))
             out = static_cast<float>(value);
     }
-    sqlite3_reset(_get);
+    Release();
     return out;
 }
 
@@ -478,21 +485,23 @@ std::string KeyValueStore::GetString(std::string_view key, std::string_view defa
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
         out.assign(text, static_cast<size_t>(sqlite3_column_bytes(row, 0)));
     }
-    sqlite3_reset(_get);
+    Release();
     return out;
 }
 
 bool KeyValueStore::HasKey(std::string_view key) const {
     bool found = Find(key) != nullptr;
-    sqlite3_reset(_get);
+    Release();
     return found;
 }
 
 bool KeyValueStore::Run(Op op, std::string_view key, const Value& value) {
     if (op == Op::Touch) return true;
     sqlite3_stmt* stmt = op == Op::Set ? _set : op == Op::Delete ? _delete : _deleteAll;
+    // Bound without copies: the key and the text outlive the step, and the bindings are cleared
+    // right after it.
     if (op != Op::DeleteAll)
-        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     if (op == Op::Set) {
         switch (value.kind) {
             case Value::Kind::Int:
@@ -503,7 +512,7 @@ bool KeyValueStore::Run(Op op, std::string_view key, const Value& value) {
                 break;
             case Value::Kind::Text:
                 sqlite3_bind_text(stmt, 2, value.text.data(), static_cast<int>(value.text.size()),
-                                  SQLITE_TRANSIENT);
+                                  SQLITE_STATIC);
                 break;
         }
     }

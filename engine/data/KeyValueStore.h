@@ -66,6 +66,7 @@ private:
     bool Prepare();
     void Close();
     sqlite3_stmt* Find(std::string_view key) const;
+    void Release() const;  // after a Find: the row and the key binding go
     // One change, committed with the save's serial bumped; a failure moves the run to memory.
     void Apply(Op op, std::string_view key, const Value& value);
     bool Run(Op op, std::string_view key, const Value& value);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -28,12 +29,20 @@ public:
 };
 
 // The default: there is no device here, so pulses are kept for whoever wants to see them.
+// A whole play hits thousands of times: the first Kept pulses are kept, the others only counted,
+// so the record neither grows without end nor allocates once it is made.
 class RecordingBackend : public Backend {
 public:
+    static constexpr size_t Kept = 256;
+    RecordingBackend() { pulses.reserve(Kept); }
     void Impact(HapticImpact impact, const HapticOptions& options) override {
-        pulses.push_back(Pulse{impact, options});
+        if (pulses.size() < Kept)
+            pulses.push_back(Pulse{impact, options});
+        else
+            ++dropped;
     }
     std::vector<Pulse> pulses;
+    size_t dropped = 0;  // pulses past the first Kept
 };
 
 void Impact(HapticImpact impact, const HapticOptions& options = {});

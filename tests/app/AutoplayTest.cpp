@@ -74,10 +74,12 @@ protected:
     }
 
     // Runs the executable headless on the test's save; `limit` is "--seconds S" or "--frames N".
-    Play Run(const std::string& limit, const std::string& more = "--autoplay") {
+    // `env` comes before the program: "SDL_VIDEODRIVER=offscreen" and no --headless for a window.
+    Play Run(const std::string& limit, const std::string& more = "--autoplay",
+             const std::string& env = "", const std::string& window = "--headless") {
         const std::string errPath = Scratch("stderr.txt");
-        const std::string cmd = "env XDG_DATA_HOME='" + ::testing::TempDir() + "' '" +
-                                RUBBLE_BINARY + "' --headless --report --seed " +
+        const std::string cmd = "env XDG_DATA_HOME='" + ::testing::TempDir() + "' " + env + " '" +
+                                RUBBLE_BINARY + "' " + window + " --report --seed " +
                                 std::to_string(seed) + " " + limit + " " + more + " --save '" +
                                 save + "' 2>'" + errPath + "'";
         Play p;
@@ -337,6 +339,25 @@ TEST_F(AutoplayTest, TheFirstMinutesOfAFreshGame) {
     EXPECT_GT(r["chain"]["longestDistance"].get<double>(), 0.0);
 }
 
+// The bot plays in a window too: an offscreen one here, stepped at the fixed frame time of a
+// scripted play (the script holds nothing but a comment) so the run repeats.
+TEST_F(AutoplayTest, TheBotPlaysInAWindow) {
+    if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
+    const std::string script = Scratch("script.txt");
+    std::ofstream(script) << "# the bot has the controls\n";
+    const Play p =
+        Run("--seconds 14", "--autoplay --input '" + script + "'",
+            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver LP_NUM_THREADS=2", "");
+    std::filesystem::remove(script);
+    ExpectClean(p);
+    const json& r = p.report;
+    EXPECT_FALSE(r["headless"].get<bool>());
+    EXPECT_EQ(r["tutorial"]["TutorialFirstStep"], 1);
+    EXPECT_GT(r["partsBroken"].get<int>(), 0);
+    EXPECT_GT(r["itemsCollected"].get<int>(), 0);
+    ExpectCashAddsUp(r);
+}
+
 // Without the bot nothing moves: the report still carries the game's figures.
 TEST_F(AutoplayTest, WithoutTheBotTheReportStillHasTheFigures) {
     const Play p = Run("--frames 120", "");
@@ -350,6 +371,15 @@ TEST_F(AutoplayTest, WithoutTheBotTheReportStillHasTheFigures) {
     EXPECT_EQ(r["itemsCollected"], 0);
     EXPECT_EQ(r["partsBroken"], 0);
     EXPECT_EQ(r["cash"], 0);
+
+    // A run that ends on the boot screen, before any level is up, still tells what the save
+    // held when it started.
+    const Play boot = Run("--frames 1", "");
+    ExpectClean(boot);
+    ASSERT_TRUE(boot.report["atStart"].is_object()) << boot.report.dump(1);
+    for (const char* key : {"sceneNumber", "islandNumber", "levelCounter", "cash", "tutorial"})
+        EXPECT_EQ(boot.report["atStart"][key], r[key]) << key;
+    EXPECT_EQ(boot.report["cashAtStart"], 0);
 }
 
 }  // namespace

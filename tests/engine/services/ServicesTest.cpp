@@ -88,4 +88,15 @@ TEST(HapticsTest, PulsesAreRecordedWithTheirOptions) {
     EXPECT_EQ(recorder->pulses[1].impact, HapticImpact::Heavy);
 }
 
+// A long play's pulses: the record stops at its size, counts the rest and never reallocates.
+TEST(HapticsTest, TheRecordIsBounded) {
+    Haptics::RecordingBackend recorder;
+    const Haptics::Pulse* first = recorder.pulses.data();
+    for (size_t i = 0; i < Haptics::RecordingBackend::Kept + 10; ++i)
+        recorder.Impact(HapticImpact::Light, {});
+    EXPECT_EQ(recorder.pulses.size(), Haptics::RecordingBackend::Kept);
+    EXPECT_EQ(recorder.dropped, 10u);
+    EXPECT_EQ(recorder.pulses.data(), first);
+}
+
 }  // namespace
