@@ -90,6 +90,10 @@ struct GameSession {
     RunResult result;
     int64_t frameCap = INT64_MAX;
     Clock::time_point start{}, last{};
+    // Scenes checked once the first frame shows (building them takes several frames' time);
+    // a failed check ends the run there, as a start that failed.
+    std::vector<std::string> laterScenes;
+    bool startFailed = false;
 
     GameSession() = default;
     GameSession(const GameSession&) = delete;
@@ -140,8 +144,8 @@ int CheckContentOnly(const Options& o) {
     return problems == 0 ? 0 : 1;
 }
 
-// Reads the build list, opens the save and registers every type, then builds each scene once
-// to see that it loads. Gives the exit code when the start fails.
+// Reads the build list, opens the save and registers every type. Gives the exit code when the
+// start fails.
 std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     namespace fs = std::filesystem;
     try {
@@ -165,21 +169,25 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     engine::RegisterEngineTypes();
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
+    return std::nullopt;
+}
 
-    // Every scene of the build list is built once, unwoken, in a world of its own: a level that
-    // cannot load stops the start here, naming the file, instead of leaving the player on the
-    // loading screen when its turn comes.
+// Every scene of the build list after the first (which the start loads) is built once, unwoken,
+// in a world of its own: a level that cannot load stops the run, naming the file, instead of
+// leaving the player on the loading screen when its turn comes. False when one cannot load.
+bool CheckLaterScenes(const std::vector<std::string>& files) {
+    if (files.empty()) return true;
     engine::World check;
     engine::InstallEngineSystems(check);
-    for (const auto& scene : buildList.scenes) {
+    for (const std::string& file : files) {
         try {
-            engine::CheckSceneFile(check, scene.file);
+            engine::CheckSceneFile(check, file);
         } catch (const engine::ContentError& e) {
             std::fprintf(stderr, "rubble: %s\n", e.what());
-            return 1;
+            return false;
         }
     }
-    return std::nullopt;
+    return true;
 }
 
 // Seeds the run, loads the first scene, opens the window, reads the input script and starts
@@ -212,7 +220,8 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
                                                             world, *s.window);
     }
-    // Only a window is heard. Without an audio device the game plays silent: not an error.
+    // Only a window is heard; its device opens once the first frame shows (opening one takes
+    // longer than a frame). Without an audio device the game plays silent: not an error.
     if (!o.audioOut.empty()) {
         s.audioDump = std::make_unique<AudioDump>();
         std::string error;
@@ -220,9 +229,6 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
             std::fprintf(stderr, "rubble: --audio-out: %s\n", error.c_str());
             return 1;
         }
-    } else if (s.window && !o.noAudio) {
-        engine::Audio::OpenDevice();
-        s.audioOpened = true;
     }
 
     if (!o.input.empty()) {
@@ -263,6 +269,8 @@ GameSessionPtr StartGame(const Options& o, int& exitCode) {
         return nullptr;
     }
     GameSessionPtr session(new GameSession());
+    for (size_t i = 1; i < buildList.scenes.size(); ++i)
+        session->laterScenes.push_back(buildList.scenes[i].file);
     if (auto failed = Start(o, std::move(buildList), *session)) {
         exitCode = *failed;
         return nullptr;
@@ -306,6 +314,15 @@ bool StepGame(GameSession& s) {
         if (s.window) s.window->Present(engine::Window::Uncapped);
         result.firstFrameSeconds =
             std::chrono::duration<double>(Clock::now() - g_processStart).count();
+        if (!CheckLaterScenes(s.laterScenes)) {
+            s.code = 1;
+            s.startFailed = true;
+            return false;
+        }
+        if (s.window && !s.audioDump && !o.noAudio) {
+            engine::Audio::OpenDevice();
+            s.audioOpened = true;
+        }
     }
     // A headless frame takes microseconds: a background scene read finishes before the next
     // frame, so a run of N frames gets past the loading screen in the same frame on any
@@ -330,6 +347,7 @@ bool StepGame(GameSession& s) {
 
 // The quit call, then the screenshot and the report.
 int FinishGame(GameSession& s) {
+    if (s.startFailed) return s.code;
     s.result.realSeconds = std::chrono::duration<double>(Clock::now() - s.start).count();
     // The game saves on the quit call, whatever ended the run.
     s.world.SendApplicationQuit();

@@ -1,10 +1,13 @@
 #include "engine/render/Renderer.h"
 
 #include <stb_image_write.h>
+#include <glm/gtx/norm.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -17,21 +20,20 @@
 namespace engine {
 namespace {
 
-// Coloured meshes under one directional light with a hemispheric ambient, drawn instanced: each
-// instance brings its model matrix, normal matrix and colour.
+// Coloured meshes under one directional light with a hemispheric ambient. Vertices come placed in
+// the world already (a frame's meshes are merged into one vertex stream), each with its normal
+// and its mesh's colour.
 constexpr const char* LitVertexSource = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 aModel;
-layout(location = 6) in vec4 aColor;
-layout(location = 7) in mat3 aNormalMatrix;
+layout(location = 2) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColor;
 void main() {
-    vNormal = aNormalMatrix * aNormal;
+    vNormal = aNormal;
     vColor = aColor;
-    gl_Position = uViewProjection * (aModel * vec4(aPosition, 1.0));
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 constexpr const char* LitFragmentSource = R"(#version 330 core
@@ -109,11 +111,11 @@ struct MeshVertex {
     Vec3 position;
     Vec3 normal;
 };
-// One mesh instance as the lit shader reads it (attributes 2 to 9).
-struct MeshInstance {
-    Mat4 model;
+// A mesh's vertex placed in the world, as the lit shader reads it.
+struct LitVertex {
+    Vec3 position;
+    Vec3 normal;
     Vec4 color;
-    glm::mat3 normalMatrix;
 };
 struct WorldVertex {
     Vec3 position;
@@ -174,19 +176,95 @@ GLuint Link(const char* vertex, const char* fragment, GlTarget target, std::stri
     return p;
 }
 
-// A vertex array over one growing dynamic buffer.
-struct DynamicBuffer {
-    GLuint vao = 0, vbo = 0;
-    size_t capacity = 0;  // bytes
+// Where one kind of vertex lies in the frame's vertex stream: from vertex `first` (counted in
+// its own size, so its vertex array points at the stream's start), `count` of them.
+struct StreamPart {
+    const void* data = nullptr;
+    size_t vertexSize = 0;
+    size_t count = 0;
+    size_t first = 0;
+    size_t Offset() const { return first * vertexSize; }
+    size_t Bytes() const { return count * vertexSize; }
+};
 
-    void Upload(const void* data, size_t bytes) {
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        if (bytes > capacity) {
-            capacity = std::max(bytes, capacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
-                         GL_STREAM_DRAW);
+// One growing buffer holding every vertex a frame draws (meshes, the unlit world, the UI),
+// written once per frame: a software rasteriser pays for each write to a buffer, and a frame's
+// draws then read from one upload.
+struct VertexStream {
+    GLuint vbo = 0;
+    size_t capacity = 0;  // bytes
+    // A software rasteriser reads the vertices during the draw call itself, so there the buffer
+    // is mapped once and rewritten in place every frame, which costs it nothing per frame. A GPU
+    // may still be reading the last frame's vertices: there each frame is a fresh upload.
+    bool persistent = false;
+    void* mapped = nullptr;
+
+    // Lays the parts out one after the other and writes them. True when the buffer was replaced
+    // by a larger one, which the vertex arrays must then point at.
+    bool Upload(StreamPart* parts, size_t partCount) {
+        size_t end = 0;
+        for (size_t i = 0; i < partCount; ++i) {
+            StreamPart& part = parts[i];
+            part.first = (end + part.vertexSize - 1) / part.vertexSize;
+            if (part.count > 0) end = part.Offset() + part.Bytes();
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+        if (end == 0) return false;
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        bool replaced = false;
+        if (end > capacity) {
+            capacity = std::max(end, capacity * 2);
+            replaced = persistent;
+            if (persistent && !MapPersistent()) {
+                persistent = false;
+                Replace();
+            }
+            if (!persistent)
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr,
+                             GL_STREAM_DRAW);
+        }
+        if (mapped) {
+            for (size_t i = 0; i < partCount; ++i)
+                if (parts[i].count > 0)
+                    std::memcpy(static_cast<char*>(mapped) + parts[i].Offset(), parts[i].data,
+                                parts[i].Bytes());
+            return replaced;
+        }
+#ifndef __EMSCRIPTEN__
+        if (void* mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(end),
+                                            GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT)) {
+            for (size_t i = 0; i < partCount; ++i)
+                if (parts[i].count > 0)
+                    std::memcpy(static_cast<char*>(mapped) + parts[i].Offset(), parts[i].data,
+                                parts[i].Bytes());
+            if (glUnmapBuffer(GL_ARRAY_BUFFER)) return replaced;
+        }
+#endif
+        for (size_t i = 0; i < partCount; ++i)
+            if (parts[i].count > 0)
+                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(parts[i].Offset()),
+                                static_cast<GLsizeiptr>(parts[i].Bytes()), parts[i].data);
+        return replaced;
+    }
+
+private:
+    // A new, bound buffer in place of the old (storage made with glBufferStorage is for life).
+    void Replace() {
+        glDeleteBuffers(1, &vbo);
+        mapped = nullptr;
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    }
+
+    bool MapPersistent() {
+#ifdef __EMSCRIPTEN__
+        return false;
+#else
+        Replace();
+        constexpr GLbitfield flags = GL_MAP_WRITE_BIT | GL_MAP_PERSISTENT_BIT | GL_MAP_COHERENT_BIT;
+        glBufferStorage(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, flags);
+        mapped = glMapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(capacity), flags);
+        return mapped != nullptr;
+#endif
     }
 };
 
@@ -233,72 +311,76 @@ void Attribute(GLuint index, GLint size, GLsizei stride, size_t offset) {
 }  // namespace
 
 struct Renderer::Impl {
-    struct GpuMesh {
+    // A mesh as the renderer draws it: its triangles' corners one after the other (placed in
+    // the world per draw, merged with every other mesh of the frame into one stream).
+    struct CachedMesh {
         MeshHandle keep;  // holds the address while it keys the cache
-        GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei indexCount = 0;
+        std::vector<MeshVertex> corners;
+        // The coarse form of a round primitive, drawn where it covers few pixels; empty if none.
+        std::vector<MeshVertex> coarseCorners;
         uint64_t lastUsed = 0;
         BoundingSphere bounds;  // round the vertices, in the mesh's space
     };
-    // A visible draw: its mesh, whether its transform mirrors, and its index in the list.
+    // A visible draw: the corners it draws, whether its transform mirrors, its squared distance
+    // from the eye, and its index in the list.
     struct Visible {
-        GpuMesh* mesh;
+        const std::vector<MeshVertex>* corners;
         bool mirrored;
+        float distance2;
         uint32_t draw;
     };
+    // A round primitive covering fewer pixels than this radius is drawn in its coarse form:
+    // its outline then strays from the circle by less than half a pixel.
+    static constexpr float CoarseBelowPixels = 14.0f;
 
     GlTarget target = BuildGlTarget;
     std::unique_ptr<Font> font;
     GLuint lit = 0, unlit = 0, ui = 0;
     GLint litViewProjection = -1, litToLight = -1, litLightColor = -1, litAmbient = -1;
-    GLuint instanceBuffer = 0;
-    // Draws that start at an instance leave the vertex arrays as they are (GL 4.2 and later).
-    bool baseInstance = false;
-    size_t instanceCapacity = 0;  // instances
     GLint unlitViewProjection = -1;
     GLint uiProjection = -1, uiAtlasUnit = -1, uiPicture = -1;
     GLuint atlas = 0;
     // Pictures by DrawList::textures index: 0 not loaded yet, NoPicture when it cannot be read.
     static constexpr GLuint NoPicture = ~0u;
     std::vector<GLuint> pictures;
-    // Runs of UI vertices sharing one texture (-1: the atlas).
+    // Runs of UI vertices sharing one texture (-1: the atlas), drawn one after the other, with
+    // the box round what each covers.
     struct UiRun {
         int texture;
         size_t first, count;
+        Vec2 min, max;
     };
     std::vector<UiRun> uiRuns;
-    DynamicBuffer world, uiBuffer;
+    std::vector<std::vector<UiVertex>> uiRunVertices;  // by run, while the UI is built
+    std::vector<UiVertex> uiElement;                   // the element being built
+    // One vertex array per kind of vertex, each over the stream from its start.
+    VertexStream stream;
+    GLuint litVao = 0, worldVao = 0, uiVao = 0;
+    // The round primitives and their coarse forms.
+    std::pair<const Mesh*, MeshHandle> coarse[3];
 
-    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Mesh*, CachedMesh> meshes;
     uint64_t frame = 0;
 
     // Per-frame scratch, kept to avoid allocating once warm.
     std::vector<Visible> opaque, transparent;
-    std::vector<MeshInstance> instances;
+    std::vector<LitVertex> litVertices;
+    size_t opaqueVertexCount = 0;  // the opaque meshes' part of litVertices; the rest blends
     std::vector<WorldVertex> worldVertices;
     std::vector<UiVertex> uiVertices;
     std::vector<Font::GlyphQuad> glyphs;
 
     ~Impl() {
-        for (auto& [key, m] : meshes)
-            Release(m);
-        glDeleteVertexArrays(1, &world.vao);
-        glDeleteBuffers(1, &world.vbo);
-        glDeleteVertexArrays(1, &uiBuffer.vao);
-        glDeleteBuffers(1, &uiBuffer.vbo);
-        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteVertexArrays(1, &litVao);
+        glDeleteVertexArrays(1, &worldVao);
+        glDeleteVertexArrays(1, &uiVao);
+        glDeleteBuffers(1, &stream.vbo);
         glDeleteTextures(1, &atlas);
         for (GLuint p : pictures)
             if (p != 0 && p != NoPicture) glDeleteTextures(1, &p);
         glDeleteProgram(lit);
         glDeleteProgram(unlit);
         glDeleteProgram(ui);
-    }
-
-    static void Release(GpuMesh& m) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
     }
 
     bool Init(std::string* error) {
@@ -335,27 +417,25 @@ struct Renderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-        glGenBuffers(1, &instanceBuffer);
-#ifndef __EMSCRIPTEN__  // WebGL 2 has no base instance
-        baseInstance = target == GlTarget::Core33 &&
-                       (epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance"));
-#endif
-        glGenVertexArrays(1, &world.vao);
-        glGenBuffers(1, &world.vbo);
-        glBindVertexArray(world.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, world.vbo);
-        Attribute(0, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
-        Attribute(1, 4, sizeof(WorldVertex), offsetof(WorldVertex, color));
-        Attribute(2, 2, sizeof(WorldVertex), offsetof(WorldVertex, uv));
+        int k = 0;
+        for (PrimitiveType type :
+             {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule})
+            coarse[k++] = {Mesh::Primitive(type).get(), Mesh::CoarsePrimitive(type)};
 
-        glGenVertexArrays(1, &uiBuffer.vao);
-        glGenBuffers(1, &uiBuffer.vbo);
-        glBindVertexArray(uiBuffer.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, uiBuffer.vbo);
-        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
-        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
-        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
-        glBindVertexArray(0);
+        glGenBuffers(1, &stream.vbo);
+#ifndef __EMSCRIPTEN__
+        if (target == GlTarget::Core33 &&
+            (epoxy_gl_version() >= 44 || epoxy_has_gl_extension("GL_ARB_buffer_storage"))) {
+            const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            const std::string_view name = renderer ? renderer : "";
+            stream.persistent = name.find("llvmpipe") != std::string_view::npos ||
+                                name.find("softpipe") != std::string_view::npos;
+        }
+#endif
+        glGenVertexArrays(1, &litVao);
+        glGenVertexArrays(1, &worldVao);
+        glGenVertexArrays(1, &uiVao);
+        PointArrays();
 
         if (GLenum e = glGetError(); e != GL_NO_ERROR) {
             if (error) *error = "OpenGL error during set-up: " + std::to_string(e);
@@ -364,162 +444,132 @@ struct Renderer::Impl {
         return true;
     }
 
-    GpuMesh& Upload(const MeshHandle& mesh) {
+    // Points each kind's vertex array at the start of the stream.
+    void PointArrays() {
+        glBindBuffer(GL_ARRAY_BUFFER, stream.vbo);
+        glBindVertexArray(litVao);
+        Attribute(0, 3, sizeof(LitVertex), offsetof(LitVertex, position));
+        Attribute(1, 3, sizeof(LitVertex), offsetof(LitVertex, normal));
+        Attribute(2, 4, sizeof(LitVertex), offsetof(LitVertex, color));
+        glBindVertexArray(worldVao);
+        Attribute(0, 3, sizeof(WorldVertex), offsetof(WorldVertex, position));
+        Attribute(1, 4, sizeof(WorldVertex), offsetof(WorldVertex, color));
+        Attribute(2, 2, sizeof(WorldVertex), offsetof(WorldVertex, uv));
+        glBindVertexArray(uiVao);
+        Attribute(0, 2, sizeof(UiVertex), offsetof(UiVertex, position));
+        Attribute(1, 2, sizeof(UiVertex), offsetof(UiVertex, uv));
+        Attribute(2, 4, sizeof(UiVertex), offsetof(UiVertex, color));
+        glBindVertexArray(0);
+    }
+
+    // Corners of the triangles whose indices lie inside the vertex array (others would read
+    // outside it) and that have an area (the poles of a round mesh have none).
+    static void Corners(const Mesh& mesh, std::vector<MeshVertex>& out) {
+        const size_t n = mesh.positions.size();
+        out.reserve(mesh.indices.size());
+        for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const uint32_t* tri = &mesh.indices[t];
+            if (tri[0] >= n || tri[1] >= n || tri[2] >= n) continue;
+            const Vec3 &a = mesh.positions[tri[0]], &b = mesh.positions[tri[1]],
+                       &c = mesh.positions[tri[2]];
+            if (glm::length2(glm::cross(b - a, c - a)) == 0.0f) continue;
+            for (int k = 0; k < 3; ++k)
+                out.push_back({mesh.positions[tri[k]], tri[k] < mesh.normals.size()
+                                                           ? mesh.normals[tri[k]]
+                                                           : Vec3(0, 1, 0)});
+        }
+    }
+
+    CachedMesh& Cache(const MeshHandle& mesh) {
         auto [it, inserted] = meshes.try_emplace(mesh.get());
-        GpuMesh& m = it->second;
+        CachedMesh& m = it->second;
         m.lastUsed = frame;
         if (!inserted) return m;
         m.keep = mesh;
-        std::vector<MeshVertex> vertices(mesh->positions.size());
-        for (size_t i = 0; i < vertices.size(); ++i)
-            vertices[i] = {mesh->positions[i],
-                           i < mesh->normals.size() ? mesh->normals[i] : Vec3(0, 1, 0)};
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(MeshVertex)),
-                     vertices.data(), GL_STATIC_DRAW);
-        Attribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
-        Attribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        for (GLuint a = 2; a <= 9; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        PointInstances(0);
+        Corners(*mesh, m.corners);
+        for (const auto& [fine, coarseMesh] : coarse)
+            if (fine == mesh.get()) Corners(*coarseMesh, m.coarseCorners);
         m.bounds = BoundingSphere::Of(mesh->positions.data(), mesh->positions.size());
-        // Indices past the vertex array would read outside the buffer: drop such triangles.
-        std::vector<uint32_t> indices;
-        indices.reserve(mesh->indices.size());
-        for (size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
-            const uint32_t* tri = &mesh->indices[t];
-            if (tri[0] < vertices.size() && tri[1] < vertices.size() && tri[2] < vertices.size())
-                indices.insert(indices.end(), tri, tri + 3);
-        }
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
-        m.indexCount = static_cast<GLsizei>(indices.size());
-        glBindVertexArray(0);
         return m;
     }
 
     void EvictUnused() {
         for (auto it = meshes.begin(); it != meshes.end();) {
-            if (frame - it->second.lastUsed > MeshCacheFrames) {
-                Release(it->second);
+            if (frame - it->second.lastUsed > MeshCacheFrames)
                 it = meshes.erase(it);
-            } else {
+            else
                 ++it;
-            }
         }
     }
 
-    // Points the bound vertex array's instance attributes at the instance buffer from `first`.
-    void PointInstances(size_t first) {
-        const size_t base = first * sizeof(MeshInstance);
-        constexpr GLsizei stride = sizeof(MeshInstance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(
-                                      base + offsetof(MeshInstance, model) + c * sizeof(Vec4)));
-        glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<const void*>(base + offsetof(MeshInstance, color)));
-        for (GLuint c = 0; c < 3; ++c)
-            glVertexAttribPointer(
-                7 + c, 3, GL_FLOAT, GL_FALSE, stride,
-                reinterpret_cast<const void*>(base + offsetof(MeshInstance, normalMatrix) +
-                                              c * sizeof(Vec3)));
-    }
-
-    void AddInstance(const MeshDraw& d) {
+    // Appends a draw's corners placed in the world; a mirroring transform turns the winding
+    // inside out, so each triangle's last two corners swap.
+    void AddCorners(const Visible& v, const MeshDraw& d) {
         const glm::mat3 basis(d.model);
-        instances.push_back({d.model, ToVec4(d.color), glm::transpose(glm::inverse(basis))});
+        const Vec3 offset(d.model[3]);
+        const glm::mat3 normals = glm::transpose(glm::inverse(basis));
+        const Vec4 color = ToVec4(d.color);
+        const std::vector<MeshVertex>& corners = *v.corners;
+        const size_t base = litVertices.size();
+        litVertices.resize(base + corners.size());
+        LitVertex* out = litVertices.data() + base;
+        for (size_t i = 0; i < corners.size(); ++i)
+            out[i] = {basis * corners[i].position + offset, normals * corners[i].normal, color};
+        if (v.mirrored)
+            for (size_t i = 0; i + 2 < corners.size(); i += 3)
+                std::swap(out[i + 1], out[i + 2]);
     }
 
-    // Draws runs of equal mesh and winding in `visible`, whose instances start at `first`.
-    void DrawRuns(const std::vector<Visible>& visible, size_t first) {
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        for (size_t i = 0; i < visible.size();) {
-            size_t j = i + 1;
-            while (j < visible.size() && visible[j].mesh == visible[i].mesh &&
-                   visible[j].mirrored == visible[i].mirrored)
-                ++j;
-            const GpuMesh& m = *visible[i].mesh;
-            // A mirroring transform turns the winding inside out.
-            glFrontFace(visible[i].mirrored ? GL_CCW : GL_CW);
-            glBindVertexArray(m.vao);
-            const auto count = static_cast<GLsizei>(j - i);
-#ifndef __EMSCRIPTEN__
-            if (baseInstance) {
-                glDrawElementsInstancedBaseInstance(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT,
-                                                    nullptr, count, static_cast<GLuint>(first + i));
-            } else
-#endif
-            {
-                PointInstances(first + i);
-                glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr,
-                                        count);
-                PointInstances(0);
-            }
-            i = j;
-        }
-    }
-
-    void DrawMeshes(const DrawList& list, const Mat4& viewProjection) {
+    // Culls what cannot show and fills litVertices: the opaque meshes nearest first (what lies
+    // behind them is then never shaded), then the transparent ones farthest first.
+    void BuildMeshes(const DrawList& list, const Mat4& viewProjection, float pixelsPerUnit) {
+        litVertices.clear();
+        opaqueVertexCount = 0;
         if (list.meshes.empty()) return;
-        // What cannot show is left out; the rest is grouped by mesh into instanced draws.
         const Frustum frustum(viewProjection);
+        const Vec3 eye = list.camera.position;
         opaque.clear();
         transparent.clear();
         const Mesh* lastKey = nullptr;
-        GpuMesh* last = nullptr;
+        CachedMesh* last = nullptr;
         for (uint32_t i = 0; i < list.meshes.size(); ++i) {
             const MeshDraw& d = list.meshes[i];
             if (!d.mesh) continue;
             if (d.mesh.get() != lastKey) {
-                last = &Upload(d.mesh);
+                last = &Cache(d.mesh);
                 lastKey = d.mesh.get();
             }
-            if (last->indexCount == 0) continue;
+            if (last->corners.empty()) continue;
             const BoundingSphere b = last->bounds.Transformed(d.model);
             if (!frustum.MayShow(b.centre, b.radius)) continue;
-            const Visible v{last, glm::determinant(glm::mat3(d.model)) < 0.0f, i};
+            const float distance2 = glm::distance2(Vec3(d.model[3]), eye);
+            const std::vector<MeshVertex>* corners = &last->corners;
+            if (!last->coarseCorners.empty()) {
+                const float away = glm::distance(b.centre, eye);
+                if (away > b.radius && b.radius * pixelsPerUnit < CoarseBelowPixels * away)
+                    corners = &last->coarseCorners;
+            }
+            const Visible v{corners, glm::determinant(glm::mat3(d.model)) < 0.0f, distance2, i};
             (d.color.a < 0.999f ? transparent : opaque).push_back(v);
         }
-        if (opaque.empty() && transparent.empty()) return;
         std::sort(opaque.begin(), opaque.end(), [](const Visible& a, const Visible& b) {
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+            if (a.distance2 != b.distance2) return a.distance2 < b.distance2;
             return a.draw < b.draw;
         });
-        // Back to front from the camera, drawn after the opaque ones without writing depth.
-        const Vec3 eye = list.camera.position;
-        std::sort(transparent.begin(), transparent.end(), [&](const Visible& a, const Visible& b) {
-            const float da = glm::distance(Vec3(list.meshes[a.draw].model[3]), eye);
-            const float db = glm::distance(Vec3(list.meshes[b.draw].model[3]), eye);
-            if (da != db) return da > db;
+        // Blended after the opaque ones, without writing depth.
+        std::sort(transparent.begin(), transparent.end(), [](const Visible& a, const Visible& b) {
+            if (a.distance2 != b.distance2) return a.distance2 > b.distance2;
             return a.draw < b.draw;
         });
-        instances.clear();
         for (const Visible& v : opaque)
-            AddInstance(list.meshes[v.draw]);
+            AddCorners(v, list.meshes[v.draw]);
+        opaqueVertexCount = litVertices.size();
         for (const Visible& v : transparent)
-            AddInstance(list.meshes[v.draw]);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        if (instances.size() > instanceCapacity) {
-            instanceCapacity = std::max(instances.size(), instanceCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(instanceCapacity * sizeof(MeshInstance)), nullptr,
-                         GL_STREAM_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0,
-                        static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
-                        instances.data());
+            AddCorners(v, list.meshes[v.draw]);
+    }
 
+    void DrawMeshes(const DrawList& list, const Mat4& viewProjection, size_t first) {
+        if (litVertices.empty()) return;
         glUseProgram(lit);
         glUniformMatrix4fv(litViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
         const Vec3 toLight = -glm::normalize(list.light.direction);
@@ -528,23 +578,26 @@ struct Renderer::Impl {
         glUniform3f(litLightColor, list.light.color.r * k, list.light.color.g * k,
                     list.light.color.b * k);
         glUniform3f(litAmbient, list.light.ambient.r, list.light.ambient.g, list.light.ambient.b);
+        glBindVertexArray(litVao);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        DrawRuns(opaque, 0);
-        if (!transparent.empty()) {
+        if (opaqueVertexCount > 0)
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
+                         static_cast<GLsizei>(opaqueVertexCount));
+        if (litVertices.size() > opaqueVertexCount) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            DrawRuns(transparent, opaque.size());
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + opaqueVertexCount),
+                         static_cast<GLsizei>(litVertices.size() - opaqueVertexCount));
             glDepthMask(GL_TRUE);
         }
-        glFrontFace(GL_CW);
         glDisable(GL_CULL_FACE);
     }
-
     void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec4& color,
               bool round) {
         // Lines use the disc's centre so the mask never cuts them.
@@ -599,11 +652,7 @@ struct Renderer::Impl {
         }
     }
 
-    void DrawLinesAndParticles(const DrawList& list, const Mat4& viewProjection) {
-        worldVertices.clear();
-        BuildShadows(list);
-        BuildLines(list);
-        BuildParticles(list);
+    void DrawLinesAndParticles(const Mat4& viewProjection, size_t first) {
         if (worldVertices.empty()) return;
         glUseProgram(unlit);
         glUniformMatrix4fv(unlitViewProjection, 1, GL_FALSE, &viewProjection[0][0]);
@@ -611,9 +660,9 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindVertexArray(world.vao);
-        world.Upload(worldVertices.data(), worldVertices.size() * sizeof(WorldVertex));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(worldVertices.size()));
+        glBindVertexArray(worldVao);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first),
+                     static_cast<GLsizei>(worldVertices.size()));
         glDepthMask(GL_TRUE);
     }
 
@@ -623,7 +672,42 @@ struct Renderer::Impl {
         const UiVertex br{{max.x, min.y}, uvBottomRight, color};
         const UiVertex tr{max, {uvBottomRight.x, uvTopLeft.y}, color};
         const UiVertex tl{{min.x, max.y}, uvTopLeft, color};
-        uiVertices.insert(uiVertices.end(), {bl, br, tr, bl, tr, tl});
+        uiElement.insert(uiElement.end(), {bl, br, tr, bl, tr, tl});
+    }
+
+    // Adds the element built in uiElement to a run of its texture. Elements are drawn in list
+    // order, later on top; an element may join the last run of its texture though other runs
+    // came since, when it covers nothing of theirs: the picture then comes out the same with
+    // fewer draws (texts and shapes between pictures share one).
+    void PlaceUiElement(int texture) {
+        if (uiElement.empty()) return;
+        Vec2 lo = uiElement[0].position, hi = lo;
+        for (const UiVertex& v : uiElement) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        size_t run = uiRuns.size();
+        for (size_t i = uiRuns.size(); i-- > 0;) {
+            if (uiRuns[i].texture == texture) {
+                run = i;
+                break;
+            }
+            const UiRun& r = uiRuns[i];
+            const bool overlaps =
+                lo.x < r.max.x && r.min.x < hi.x && lo.y < r.max.y && r.min.y < hi.y;
+            if (overlaps) break;
+        }
+        if (run == uiRuns.size()) {
+            uiRuns.push_back({texture, 0, 0, lo, hi});
+            if (uiRunVertices.size() < uiRuns.size()) uiRunVertices.emplace_back();
+            uiRunVertices[run].clear();
+        }
+        UiRun& r = uiRuns[run];
+        r.min = glm::min(r.min, lo);
+        r.max = glm::max(r.max, hi);
+        std::vector<UiVertex>& out = uiRunVertices[run];
+        out.insert(out.end(), uiElement.begin(), uiElement.end());
+        uiElement.clear();
     }
 
     // The GL texture of picture `index`, loaded from content on first use.
@@ -651,24 +735,20 @@ struct Renderer::Impl {
         return p;
     }
 
-    void DrawUi(const DrawList& list) {
+    void BuildUi(const DrawList& list) {
         uiVertices.clear();
         uiRuns.clear();
-        auto startRun = [&](int texture) {
-            if (uiRuns.empty() || uiRuns.back().texture != texture)
-                uiRuns.push_back({texture, uiVertices.size(), 0});
-        };
+        uiElement.clear();
         for (const UiDraw& d : list.ui) {
             const Vec4 color = ToVec4(d.color);
             if (d.kind == UiDraw::Kind::Quad) {
                 if (d.texture >= 0 && Picture(list, d.texture) != NoPicture) {
                     // Picture rows run top first, while canvas y is up.
-                    startRun(d.texture);
                     UiRect(d.min, d.max, {d.shapeMin.x, 1.0f - d.shapeMax.y},
                            {d.shapeMax.x, 1.0f - d.shapeMin.y}, color);
+                    PlaceUiElement(d.texture);
                     continue;
                 }
-                startRun(-1);
                 // The shape's visible part: u across, v down the atlas while canvas y is up.
                 const Font::UvRect r = font->ShapeUv(d.shape);
                 const Vec2 size = r.max - r.min;
@@ -677,19 +757,26 @@ struct Renderer::Impl {
                 const Vec2 bottomRight(r.min.x + d.shapeMax.x * size.x,
                                        r.min.y + (1.0f - d.shapeMin.y) * size.y);
                 UiRect(d.min, d.max, topLeft, bottomRight, color);
+                PlaceUiElement(-1);
                 continue;
             }
             if (d.firstChar + d.charCount > list.textChars.size()) continue;
-            startRun(-1);
             glyphs.clear();
             font->Layout(list.TextOf(d), d.min, d.max, d.fontSize, d.align, glyphs);
             for (const Font::GlyphQuad& g : glyphs)
                 UiRect(g.min, g.max, g.uvMin, g.uvMax, color);
+            PlaceUiElement(-1);
         }
+        for (size_t i = 0; i < uiRuns.size(); ++i) {
+            const std::vector<UiVertex>& v = uiRunVertices[i];
+            uiRuns[i].first = uiVertices.size();
+            uiRuns[i].count = v.size();
+            uiVertices.insert(uiVertices.end(), v.begin(), v.end());
+        }
+    }
+
+    void DrawUi(size_t first) {
         if (uiVertices.empty()) return;
-        for (size_t i = 0; i < uiRuns.size(); ++i)
-            uiRuns[i].count =
-                (i + 1 < uiRuns.size() ? uiRuns[i + 1].first : uiVertices.size()) - uiRuns[i].first;
         const Mat4 projection = glm::ortho(0.0f, CanvasWidth, 0.0f, CanvasHeight, -1.0f, 1.0f);
         glUseProgram(ui);
         glUniformMatrix4fv(uiProjection, 1, GL_FALSE, &projection[0][0]);
@@ -698,15 +785,14 @@ struct Renderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindVertexArray(uiBuffer.vao);
-        uiBuffer.Upload(uiVertices.data(), uiVertices.size() * sizeof(UiVertex));
+        glBindVertexArray(uiVao);
         for (const UiRun& run : uiRuns) {
             if (run.count == 0) continue;
             const bool picture = run.texture >= 0;
             glUniform1i(uiPicture, picture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D,
                           picture ? pictures[static_cast<size_t>(run.texture)] : atlas);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(run.first),
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(first + run.first),
                          static_cast<GLsizei>(run.count));
         }
     }
@@ -728,13 +814,32 @@ struct Renderer::Impl {
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
 
+        // Every vertex of the frame first, written to the stream at once; then the draws.
+        litVertices.clear();
+        opaqueVertexCount = 0;
+        worldVertices.clear();
+        Mat4 viewProjection(1.0f);
         if (list.hasCamera) {
             const float aspect = static_cast<float>(v.width) / static_cast<float>(v.height);
-            const Mat4 viewProjection = ViewProjectionOf(list.camera, aspect);
-            DrawMeshes(list, viewProjection);
-            DrawLinesAndParticles(list, viewProjection);
+            viewProjection = ViewProjectionOf(list.camera, aspect);
+            // Pixels a unit spans at unit distance from the eye.
+            const float fov = std::clamp(list.camera.fieldOfView, 1.0f, 179.0f) * Deg2Rad;
+            const float pixelsPerUnit = 0.5f * static_cast<float>(v.height) / std::tan(0.5f * fov);
+            BuildMeshes(list, viewProjection, pixelsPerUnit);
+            BuildShadows(list);
+            BuildLines(list);
+            BuildParticles(list);
         }
-        DrawUi(list);
+        BuildUi(list);
+        StreamPart parts[3] = {{litVertices.data(), sizeof(LitVertex), litVertices.size()},
+                               {worldVertices.data(), sizeof(WorldVertex), worldVertices.size()},
+                               {uiVertices.data(), sizeof(UiVertex), uiVertices.size()}};
+        if (stream.Upload(parts, 3)) PointArrays();
+        if (list.hasCamera) {
+            DrawMeshes(list, viewProjection, parts[0].first);
+            DrawLinesAndParticles(viewProjection, parts[1].first);
+        }
+        DrawUi(parts[2].first);
         glBindVertexArray(0);
         glDisable(GL_SCISSOR_TEST);
         if (frame % 60 == 0) EvictUnused();

@@ -149,4 +149,19 @@ std::shared_ptr<const Mesh> Mesh::Primitive(PrimitiveType type) {
     return meshes[static_cast<size_t>(type)];
 }
 
+std::shared_ptr<const Mesh> Mesh::CoarsePrimitive(PrimitiveType type) {
+    static const std::array<std::shared_ptr<const Mesh>, 5> meshes = [] {
+        auto make = [](Mesh m, const char* name) {
+            m.name = name;
+            m.RecalculateBounds();
+            return std::make_shared<const Mesh>(std::move(m));
+        };
+        return std::array<std::shared_ptr<const Mesh>, 5>{
+            Primitive(PrimitiveType::Box), make(MakeSphere(12, 8), "Sphere (coarse)"),
+            make(MakeCylinder(12), "Cylinder (coarse)"),
+            make(MakeCapsule(12, 4), "Capsule (coarse)"), Primitive(PrimitiveType::Plane)};
+    }();
+    return meshes[static_cast<size_t>(type)];
+}
+
 }  // namespace engine

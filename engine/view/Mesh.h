@@ -33,6 +33,9 @@ struct Mesh {
     // The unit primitives, centred on the origin: box 1 x 1 x 1, sphere diameter 1, cylinder
     // and capsule of height 2 and diameter 1 along y, plane 10 x 10 in x-z facing +y.
     static std::shared_ptr<const Mesh> Primitive(PrimitiveType type);
+    // The same primitive with a quarter of the triangles (half the segments round and along),
+    // for drawing it where it covers few pixels; the box and the plane have no other.
+    static std::shared_ptr<const Mesh> CoarsePrimitive(PrimitiveType type);
 };
 
 using MeshHandle = std::shared_ptr<const Mesh>;

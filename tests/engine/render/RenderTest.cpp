@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Core.h"
+#include "engine/data/Content.h"
 #include "engine/motion/LineRenderer.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -305,6 +307,63 @@ TEST_F(RenderTest, CullingKeepsMeshesThatReachIntoTheView) {
     EXPECT_GT(rodPixel.r, 100) << "rod below the centre";
     EXPECT_GT(rodPixel.g, 100);
     ExpectNear(At(270, 480), BackgroundRgb, 1, "nothing in the middle");
+}
+
+// A frame's meshes are drawn from one merged stream: a mirroring transform still shows its outer
+// faces, a transparent mesh blends over what lies behind it and hides behind what lies before it,
+// and a round primitive far away (drawn coarse) still shows.
+TEST_F(RenderTest, MergedMeshesKeepWindingBlendingAndFarShapes) {
+    AddCamera();
+    AddBox({-0.8f, 0.9f, 0}, 0.8f, {1, 0, 0, 1});
+    SceneObject& mirrored = AddBox({0.8f, 0.9f, 0}, 0.8f, {1, 0, 0, 1});
+    mirrored.transform().SetLocalScale({-0.8f, 0.8f, 0.8f});
+    AddBox({0.8f, 0.9f, 1.5f}, 0.6f, {0, 1, 0, 0.5f});  // behind the mirrored box
+    AddBox({-0.8f, -0.9f, 0}, 0.8f, {1, 0, 0, 1});
+    AddBox({-0.52f, -0.59f, -2.0f}, 0.6f, {1, 1, 1, 0.5f});  // before the lower box
+    SceneObject& far = world->CreateObject("Far ball");
+    far.transform().SetLocalPosition({0, 0, 35});
+    far.transform().SetLocalScale(Vec3(0.4f));
+    far.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Sphere);
+    far.AddComponent<MeshRenderer>().SetColor({0, 0, 1, 1});
+    Frame();
+
+    const Rgb plain = At(125, 317);
+    EXPECT_GT(plain.r, 120);
+    ExpectNear(At(415, 317), plain, 2, "the mirrored box shows its lit front face, unblended");
+    const Rgb blended = At(125, 643);
+    EXPECT_GT(blended.g, 60) << "the white box blends over the red one";
+    EXPECT_GT(blended.r, blended.g + 30) << "the red box shows through";
+    const Rgb ball = At(270, 480);
+    EXPECT_GT(ball.b, 100) << "the far ball";
+    EXPECT_LT(ball.r, 20);
+}
+
+// UI elements of one texture share a draw when nothing of another texture lies between them,
+// and what is drawn later still lies on top where it overlaps a picture.
+TEST_F(RenderTest, PicturesAndShapesKeepTheirOrderWhereTheyOverlap) {
+    const std::string root = ContentRoot();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / "rubble-render-picture").string();
+    std::filesystem::create_directories(dir);
+    std::vector<uint8_t> rgba(4 * 4 * 4, 0);  // opaque green
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        rgba[i + 1] = rgba[i + 3] = 255;
+    ASSERT_TRUE(WritePng(dir + "/green.png", 4, 4, rgba, nullptr));
+    SetContentRoot(dir);
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {100, 100}, {0, 0}, {400, 400}, {0, 0, 1, 1});
+    AddImage(canvas, {200, 200}, {0, 0}, {200, 200}, {1, 1, 1, 1}).SetTexture("green.png");
+    AddImage(canvas, {350, 350}, {0, 0}, {100, 100}, {1, 0, 0, 1});
+    AddImage(canvas, {700, 700}, {0, 0}, {200, 200}, {1, 1, 1, 1});
+    Frame();
+    SetContentRoot(root);
+    std::filesystem::remove_all(dir);
+
+    // Canvas units are twice the pixels; y counts from the top here.
+    ExpectNear(At(75, 960 - 75), {0, 0, 255}, 1, "the shape under the picture");
+    ExpectNear(At(150, 960 - 150), {0, 255, 0}, 1, "the picture over it");
+    ExpectNear(At(187, 960 - 187), {255, 0, 0}, 1, "the later shape over the picture");
+    ExpectNear(At(400, 960 - 400), {255, 255, 255}, 1, "a later shape apart from the rest");
 }
 
 TEST(FrustumTest, SpheresOutsideOnePlaneAreCulledAndTheRestKept) {
