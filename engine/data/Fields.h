@@ -75,6 +75,9 @@ template <class T>
 struct Within {
     T min, max;
 };
+// Spelled out for compilers without deduction for aggregates (the web toolchain's clang).
+template <class T>
+Within(T, T) -> Within<T>;
 
 // Type-erased access to a list field.
 struct ListAccess {
