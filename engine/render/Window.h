@@ -32,9 +32,10 @@ public:
     Window& operator=(const Window&) = delete;
 
     // Delivers pending window events to the world: pointers (mouse, touch) in canvas units and
-    // the arrow and WASD keys to its Input, focus changes as application pause calls. Escape or
-    // closing the window sets closeRequested(); the caller ends the run (and sends the
-    // application quit call, so the game saves).
+    // the keys to its Input (Escape is the game's pause, not a quit), focus changes as
+    // application pause calls, and losing focus, being hidden or minimised as a request to open
+    // the pause. Closing the window sets closeRequested(); the caller ends the run (and sends
+    // the application quit call, so the game saves).
     void PollEvents(World& world);
     bool closeRequested() const { return _closeRequested; }
 

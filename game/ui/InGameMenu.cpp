@@ -10,6 +10,7 @@
 #include "engine/services/Analytics.h"
 #include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
+#include "game/core/Settings.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/Island.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
@@ -61,6 +62,8 @@ void InGameMenu::Start() {
                                                        &InGameMenu::DeactivateNextLevelButton);
     }
     ShowLevelNumber();
+    ShowVibration(Settings::VibrationOn());
+    ShowAudio(Settings::SoundOn());
 }
 
 void InGameMenu::ShowLevelNumber() {
@@ -71,19 +74,29 @@ void InGameMenu::ChangeCashAmountText(int amount) {
     if (_cashAmountText) _cashAmountText->SetText(std::to_string(amount));
 }
 
-void InGameMenu::VibrationStatusSwitcher(bool isActive) {
-    if (isActive)
+void InGameMenu::ShowVibration(bool on) {
+    if (on)
         ShowPair(_vibrationButtonOff, _vibrationButtonOn);
     else
         ShowPair(_vibrationButtonOn, _vibrationButtonOff);
+}
+
+void InGameMenu::ShowAudio(bool on) {
+    if (on)
+        ShowPair(_audioButtonOff, _audioButtonOn);
+    else
+        ShowPair(_audioButtonOn, _audioButtonOff);
+}
+
+void InGameMenu::VibrationStatusSwitcher(bool isActive) {
+    ShowVibration(isActive);
+    Settings::SetVibrationOn(isActive);
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsVibrationActive = isActive;
 }
 
 void InGameMenu::AudioStatusSwitcher(bool isActive) {
-    if (isActive)
-        ShowPair(_audioButtonOff, _audioButtonOn);
-    else
-        ShowPair(_audioButtonOn, _audioButtonOff);
+    ShowAudio(isActive);
+    Settings::SetSoundOn(isActive);
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsAudioActive = isActive;
 }
 

@@ -46,7 +46,7 @@ public:
     void MaxStackTextSwitcher(bool isActive);
 
     // The settings toggles, bound to the four toggle buttons: each shows the button that
-    // switches back and sets the game manager's flag. Neither setting is stored.
+    // switches back, sets the game manager's flag and stores the setting.
     void VibrationStatusSwitcher(bool isActive);
     void AudioStatusSwitcher(bool isActive);
     // What the audio toggle shows: sound on unless its switch-back-on button is the one shown.
@@ -87,6 +87,8 @@ private:
     void MoveNextLevelButton(float y);
     void SetNextLevelZoneActive(bool active);
     void ShowLevelNumber();
+    void ShowVibration(bool on);
+    void ShowAudio(bool on);
 
     int _buildPartsCount = 0;
     int _brokernPartsCount = 0;
