@@ -137,8 +137,8 @@ TEST_F(PauseMenuTest, SettingsHoldAcrossASceneLoadAndAResetOfTheProgress) {
 
     EXPECT_EQ(GameManager::Instance->CashAmount(), 0);
     EXPECT_EQ(GameManager::Instance->CurrentIslandNumber, 0);
-    for (std::string_view key : {StoreKeys::SpeedLevel, StoreKeys::IsTutorialDone,
-                                 StoreKeys::CurrentIslandNumber})
+    for (std::string_view key :
+         {StoreKeys::SpeedLevel, StoreKeys::IsTutorialDone, StoreKeys::CurrentIslandNumber})
         EXPECT_EQ(store.GetInt(key, 0), 0) << key;
     EXPECT_FALSE(GameManager::Instance->IsAudioActive) << "the settings stay";
     EXPECT_FALSE(GameManager::Instance->IsVibrationActive);
