@@ -67,6 +67,8 @@ public:
         f("_nextLevelButton", _nextLevelButton);
         f("_maxStackText", _maxStackText);
         f("_levelNumText", _levelNumText);
+        f("_islandNumText", _islandNumText);
+        f("_completionMark", _completionMark);
         f("_activeFirstStar", _activeFirstStar);
         f("_activeSecondStar", _activeSecondStar);
         f("_activeThirdStar", _activeThirdStar);
@@ -87,6 +89,8 @@ private:
     void MoveNextLevelButton(float y);
     void SetNextLevelZoneActive(bool active);
     void ShowLevelNumber();
+    // The island's number within the scene and its completion share on the bar.
+    void ShowIsland();
     void ShowVibration(bool on);
     void ShowAudio(bool on);
 
@@ -102,6 +106,9 @@ private:
     engine::ObjPtr<engine::SceneObject> _nextLevelButton;  // slid on and off screen
     engine::ObjPtr<engine::SceneObject> _maxStackText;     // shown while the cargo is full
     engine::ObjPtr<engine::Text> _levelNumText;
+    engine::ObjPtr<engine::Text> _islandNumText;  // "Island 2/3": the island within its scene
+    // On the progress bar where the current island completes.
+    engine::ObjPtr<engine::SceneObject> _completionMark;
     engine::ObjPtr<engine::SceneObject> _activeFirstStar;   // island complete
     engine::ObjPtr<engine::SceneObject> _activeSecondStar;  // fill 0.75 or more
     engine::ObjPtr<engine::SceneObject> _activeThirdStar;   // fill 0.9 or more

@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/ui/Backup.h"
+#include "game/ui/BaseSign.h"
 #include "game/ui/CongratulationScreen.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PauseMenu.h"
@@ -18,6 +19,7 @@ void RegisterUiTypes(engine::ComponentRegistry& registry) {
         .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)
         .Operation("AudioStatusSwitcher", &InGameMenu::AudioStatusSwitcher);
     registry.Register<CongratulationScreen>("CongratulationScreen");
+    registry.Register<BaseSign>("BaseSign");
     registry.Register<ProgressBarStar>("ProgressBarStar");
     registry.Register<UpgradeMenu>("UpgradeMenu")
         .Operation("UpgradeSpeed", &UpgradeMenu::UpgradeSpeed)

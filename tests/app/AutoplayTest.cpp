@@ -191,7 +191,8 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
     EXPECT_GE(completed, 3);
-    EXPECT_GT(r["levelCounter"].get<int>(), completed) << "one level per island played";
+    // The run may end between an island's completion and the press that moves on.
+    EXPECT_GE(r["levelCounter"].get<int>(), completed) << "one level per island played";
     ExpectCashAddsUp(r);
     EXPECT_GT(r["partsBroken"].get<int>(), 0);
     EXPECT_FALSE(r["purchases"].empty());

@@ -48,9 +48,8 @@ TEST(UpgradeLabelsTest, EveryLevelReadsBetterAsBiggerInThreeDigitsAndTheLastSays
         const std::string at = std::string("UpgradeMenu/") + r.row;
         engine::SceneObject& row = *world.Find("UI/" + at);
         auto label = [&](const char* path) -> std::string {
-            engine::SceneObject* o = row.transform().Find(path)
-                                         ? &row.transform().Find(path)->sceneObject()
-                                         : nullptr;
+            engine::SceneObject* o =
+                row.transform().Find(path) ? &row.transform().Find(path)->sceneObject() : nullptr;
             const engine::Text* t = o ? o->GetComponent<engine::Text>() : nullptr;
             return t ? t->text() : "";
         };
