@@ -32,7 +32,7 @@ private:
     engine::SceneObject* Place() const;
 
     BasePlace _place = BasePlace::Factory;
-    float _height = 4.0f;  // world units above the place's origin
+    float _height = 4.0f;                       // world units above the place's origin
     engine::ObjPtr<engine::SceneObject> _sign;  // the look: shown while the place is on screen
 };
 

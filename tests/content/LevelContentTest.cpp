@@ -33,6 +33,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
+#include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 #include "engine/view/VirtualCamera.h"
 #include "game/GameTypes.h"
@@ -727,7 +728,15 @@ TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
     EXPECT_EQ(gm.CurrentIslandNumber, 1);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
     EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
-    world.RunSeconds(3.0f);
+    // The camera turns with the arriving island: no half second of the slide shows the same
+    // picture.
+    engine::Quat seen = engine::Camera::Main()->transform().rotation();
+    for (int half = 0; half < 6; ++half) {
+        world.RunSeconds(0.5f);
+        const engine::Quat now = engine::Camera::Main()->transform().rotation();
+        EXPECT_LT(std::fabs(glm::dot(seen, now)), 0.99999f) << "still at " << 0.5 * (half + 1);
+        seen = now;
+    }
     EXPECT_GT(second->transform().position().x, 1.0f);
     EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
     world.RunSeconds(3.5f);
