@@ -393,6 +393,7 @@ struct PauseCase {
     const char* script;
     double gameTime;  // of the 3 s the run lasts
     bool paused;      // at the end
+    int frames = 180;
 };
 
 const PauseCase PauseCases[] = {
@@ -404,6 +405,8 @@ const PauseCase PauseCases[] = {
     {"the HUD's pause button, then Resume", "1.0 tap 1010 1390\n2.0 tap 540 1270\n", 2.0, false},
     {"a tap through the open menu reaches nothing below",
      "1.0 key Escape down\n1.05 key Escape up\n2.0 tap 1010 1505\n", 1.0, true},
+    {"Quit ends the run", "1.0 key Escape down\n1.05 key Escape up\n2.0 tap 540 630\n", 1.0, true,
+     121},
 };
 
 }  // namespace
@@ -418,6 +421,7 @@ TEST_F(AutoplayTest, EscapeInAScriptOpensAndClosesThePause) {
         ExpectClean(p);
         EXPECT_NEAR(p.report["gameTime"].get<double>(), c.gameTime, 2.5 / 60.0);
         EXPECT_EQ(p.report["paused"], c.paused);
+        EXPECT_NEAR(p.report["frames"].get<int>(), c.frames, 2);
         EXPECT_EQ(p.report["settings"]["sound"], true) << "nothing under the menu was tapped";
     }
     std::filesystem::remove(script);
