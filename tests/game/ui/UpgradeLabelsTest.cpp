@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/view/UI.h"
 #include "game/core/GameManager.h"
@@ -68,6 +69,34 @@ TEST(UpgradeLabelsTest, EveryLevelReadsBetterAsBiggerInThreeDigitsAndTheLastSays
         EXPECT_EQ(label("Max"), "MAX");
         EXPECT_FALSE(row.transform().Find("Buy")->sceneObject().activeSelf());
     }
+}
+
+// Once its slide has ended, every part of the open menu lies on the screen.
+TEST(UpgradeLabelsTest, TheWholeMenuShowsOnceItsSlideEnds) {
+    game::test::ContentWorld content{RUBBLE_CONTENT_DIR};
+    content.UseScenes().LoadSceneNow(1);
+    content.RunFrames(3);
+    engine::Event<> open, close;
+    game::UIManager::Instance->UpgradeMenu->SubscribeToShop(open, close);
+    open.Raise();
+    content.RunFrames(static_cast<int>(game::UpgradeMenu::SlideDuration * 60.0f) + 2);
+
+    std::vector<engine::Widget*> widgets;
+    content.world.FindObjectsOfType(widgets);
+    int seen = 0;
+    for (const engine::Widget* w : widgets) {
+        const engine::Transform* t = &w->transform();
+        while (t && t->sceneObject().name() != "UpgradeMenu")
+            t = t->parent();
+        if (!t) continue;
+        ++seen;
+        const engine::Rect r = w->WorldRect();
+        EXPECT_TRUE(r.min.x >= 0.0f && r.min.y >= 0.0f &&
+                    r.max.x <= engine::CanvasReferenceSize.x &&
+                    r.max.y <= engine::CanvasReferenceSize.y)
+            << w->sceneObject().name() << " at " << r.min.x << ", " << r.min.y;
+    }
+    EXPECT_GT(seen, 20);
 }
 
 }  // namespace
