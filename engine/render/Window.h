@@ -38,6 +38,8 @@ public:
     // the application quit call, so the game saves).
     void PollEvents(World& world);
     bool closeRequested() const { return _closeRequested; }
+    // Whether leaving the window asks for the pause (on unless a bot plays, which cannot resume).
+    void SetPausesWhenAway(bool on) { _pausesWhenAway = on; }
 
     // Draws the list over the whole surface, letterboxed.
     void Draw(const DrawList& list);
@@ -67,6 +69,7 @@ private:
     bool _vsync = false;
     bool _closeRequested = false;
     bool _focused = true;
+    bool _pausesWhenAway = true;
     bool _mouseDown = false;
     std::chrono::steady_clock::time_point _nextFrame{};
     // Touch fingers (SDL ids) by pointer id; pointer 0 is the mouse.

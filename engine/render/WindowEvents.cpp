@@ -76,9 +76,9 @@ void Window::PollEvents(World& world) {
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) _closeRequested = true;
                 // The player is away: the game's pause opens. On the web, SDL reports the
                 // page being hidden (visibilitychange) as HIDDEN and a blur as FOCUS_LOST.
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-                    ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                if (_pausesWhenAway && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                        ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                        ev.window.event == SDL_WINDOWEVENT_MINIMIZED))
                     Input::Of(world).RequestPause(PauseRequest::Open);
                 // Pause and resume calls once per change, whatever the driver repeats.
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && _focused) {

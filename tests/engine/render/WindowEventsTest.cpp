@@ -167,6 +167,16 @@ TEST_F(WindowEventsTest, LosingFocusBeingHiddenOrMinimisedAsksToOpenThePause) {
     Focus(SDL_WINDOWEVENT_FOCUS_LOST);
     Deliver();
     EXPECT_EQ(input.pauseRequest(), PauseRequest::Open);
+    KeyEvent(SDL_KEYUP, SDLK_ESCAPE);
+
+    // A bot at the controls plays on; Escape is still the pause.
+    window->SetPausesWhenAway(false);
+    Focus(SDL_WINDOWEVENT_HIDDEN);
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::None);
+    KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::Toggle);
 }
 
 TEST_F(WindowEventsTest, ClosingTheWindowIsAskedFor) {
