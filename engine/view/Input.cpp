@@ -21,7 +21,15 @@ void Input::PushPointer(const PointerEvent& e) {
 
 void Input::SetKey(Key key, bool down) {
     const int i = static_cast<int>(key);
-    if (i >= 0 && i < KeyCount) _keys[static_cast<size_t>(i)] = down;
+    if (i < 0 || i >= KeyCount) return;
+    if (key == Key::Escape && down && !_keys[static_cast<size_t>(i)])
+        RequestPause(PauseRequest::Toggle);
+    _keys[static_cast<size_t>(i)] = down;
+}
+
+void Input::RequestPause(PauseRequest request) {
+    if (request == PauseRequest::Open || _pendingPause == PauseRequest::None)
+        _pendingPause = request;
 }
 
 bool Input::pointerDown(int id) const {
@@ -49,6 +57,8 @@ Input::PointerState& Input::State(int id) {
 }
 
 void Input::FrameBegin() {
+    _pauseRequest = _pendingPause;
+    _pendingPause = PauseRequest::None;
     // Handlers may push more events; those wait for the next frame.
     _processing.swap(_queue);
     for (const PointerEvent& e : _processing)

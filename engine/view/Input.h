@@ -17,10 +17,15 @@ struct PointerEvent {
     Vec2 position;
 };
 
+// What the pause action asks for in a frame: Escape toggles the pause (a second press closes it);
+// losing the window's focus, or the page being hidden, only opens it.
+enum class PauseRequest { None, Toggle, Open };
+
 // The world's input: the window (or a test, or the bot) feeds it at any time; events wait until
 // the next frame's start, where pointer events go to the UI in order: a press goes to the topmost
 // pointer-handling widget under it (a button, a joystick), which then receives that pointer's
-// moves and its release. Keys are levels, read at any time.
+// moves and its release. Keys are levels, read at any time; presses of Escape, from whatever
+// source sets the key, are also the pause action, seen for one frame.
 class Input : public WorldSystem {
 public:
     static constexpr int SystemOrder = -100;  // first in the frame
@@ -33,6 +38,12 @@ public:
     void PushPointer(const PointerEvent& e);
     void SetKey(Key key, bool down);
     bool GetKey(Key key) const { return _keys[static_cast<int>(key)]; }
+
+    // The one way into the pause: a press of Escape gives Toggle; RequestPause(Open) is for the
+    // window losing focus or being hidden. Read in the frame after the request (Open wins over
+    // Toggle when both come in one frame: the player is away).
+    void RequestPause(PauseRequest request);
+    PauseRequest pauseRequest() const { return _pauseRequest; }
 
     // Last known position of a pointer and whether it is held.
     bool pointerDown(int id) const;
@@ -54,6 +65,8 @@ private:
 
     World& _world;
     std::array<bool, KeyCount> _keys{};
+    PauseRequest _pendingPause = PauseRequest::None;
+    PauseRequest _pauseRequest = PauseRequest::None;
     std::vector<PointerEvent> _queue;
     std::vector<PointerEvent> _processing;
     std::vector<PointerState> _pointers;

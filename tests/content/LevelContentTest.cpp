@@ -33,6 +33,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
+#include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 #include "engine/view/VirtualCamera.h"
 #include "game/GameTypes.h"
@@ -685,7 +686,11 @@ void LevelContentTest::ClearIslandAndPressNext() {
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
-    EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
+    EXPECT_NEAR(next->transform().position().y, 840.0f, 1.0f) << "the button slid in";
+    const engine::Widget* button = next->GetComponent<engine::Button>();
+    const engine::Widget* stick = world.Find("UI/Joystick")->GetComponent<engine::Joystick>();
+    EXPECT_GT(button->WorldRect().min.y, stick->WorldRect().max.y)
+        << "clear of the joystick's touch area";
     auto& input = engine::Input::Of(world);
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
@@ -708,12 +713,35 @@ TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
     ASSERT_GT(buildingsAt->childCount(), 0);
     EXPECT_FALSE(buildingsAt->GetChild(0)->sceneObject().activeSelf());
 
+    // The HUD tells the island within its scene and marks where the bar completes it; the
+    // next-level pad's sign shows only once the pad is open.
+    auto expectIslandShown = [&](size_t island) {
+        SCOPED_TRACE("island " + std::to_string(island));
+        EXPECT_EQ(Label("UI/InGameMenu/Island")->text(),
+                  "Island " + std::to_string(island + 1) + "/" + std::to_string(gm.Islands.size()));
+        const engine::Rect bar =
+            world.Find("UI/InGameMenu/ProgressFill")->GetComponent<engine::Image>()->WorldRect();
+        EXPECT_NEAR(world.Find("UI/InGameMenu/CompletionMark")->transform().position().x,
+                    bar.min.x + bar.size().x * gm.Islands[island]->PercentToComplete, 0.5f);
+    };
+    expectIslandShown(0);
+    EXPECT_FALSE(world.Find("UI/BaseSigns/NextIslandSign/Look"));
     ClearIslandAndPressNext();
+    EXPECT_TRUE(world.Find("UI/BaseSigns/NextIslandSign/Look")) << "over the open pad";
     world.RunFrames(2);
+    expectIslandShown(1);
     EXPECT_EQ(gm.CurrentIslandNumber, 1);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
     EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
-    world.RunSeconds(3.0f);
+    // The camera turns with the arriving island: no half second of the slide shows the same
+    // picture.
+    engine::Quat seen = engine::Camera::Main()->transform().rotation();
+    for (int half = 0; half < 6; ++half) {
+        world.RunSeconds(0.5f);
+        const engine::Quat now = engine::Camera::Main()->transform().rotation();
+        EXPECT_LT(std::fabs(glm::dot(seen, now)), 0.99999f) << "still at " << 0.5 * (half + 1);
+        seen = now;
+    }
     EXPECT_GT(second->transform().position().x, 1.0f);
     EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
     world.RunSeconds(3.5f);

@@ -214,7 +214,7 @@ TEST_F(GameManagerTest, LootPoolHandsOutHiddenSurvivingItemsAndTakesBackWhatStil
     scene.gm->ClearUnReceiveItems();  // empty: nothing to do
 }
 
-TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnAndEveryStartTurnsItOn) {
+TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnFromTheSceneStart) {
     Haptics::SetBackend(std::make_unique<Haptics::RecordingBackend>());
     LevelScene scene(world);
     scene.gm->UseVibration(HapticImpact::Medium);
