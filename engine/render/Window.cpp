@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include "engine/render/Gamepads.h"
+
 #include <SDL2/SDL.h>
 #ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
@@ -87,11 +89,18 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     w->_vsync = options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0;
     w->_renderer = Renderer::Create(error, options.gl);
     if (!w->_renderer) return nullptr;
+    // Controllers are a bonus: without them the stick, keys and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        w->_padsStarted = true;
+        w->_pads = std::make_unique<Gamepads>();
+    }
     w->_nextFrame = std::chrono::steady_clock::now();
     return w;
 }
 
 Window::~Window() {
+    _pads.reset();
+    if (_padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     // GL objects go while their context is still current.
     _renderer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));

@@ -31,8 +31,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Delivers pending window events to the world: pointers (mouse, touch) in canvas units and
-    // the arrow and WASD keys to its Input, focus changes as application pause calls. Escape or
+    // Delivers pending window events to the world: pointers (mouse, touch) in canvas units, the
+    // arrow and WASD keys and game controllers (Gamepads.h) to its Input, focus changes as
+    // application pause calls. Escape or
     // closing the window sets closeRequested(); the caller ends the run (and sends the
     // application quit call, so the game saves).
     void PollEvents(World& world);
@@ -63,6 +64,8 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<class Gamepads> _pads;
+    bool _padsStarted = false;
     bool _vsync = false;
     bool _closeRequested = false;
     bool _focused = true;
