@@ -39,10 +39,9 @@ float Axis(SDL_GameController* c, SDL_GameControllerAxis axis) {
 
 Gamepads::Gamepads() {
     _open.reserve(4);
-    Haptics::SetControllerRumble(
-        [this](HapticImpact impact, int controllerId) {
-            Rumble(static_cast<int>(impact), controllerId);
-        });
+    Haptics::SetControllerRumble([this](HapticImpact impact, int controllerId) {
+        Rumble(static_cast<int>(impact), controllerId);
+    });
 }
 
 Gamepads::~Gamepads() {

@@ -53,8 +53,8 @@ protected:
 
     // Plugs in a virtual controller, laid out as SDL's standard one.
     void PlugIn() {
-        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+        device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                           SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
         ASSERT_GE(device, 0) << SDL_GetError();
         pad = SDL_JoystickOpen(device);
         ASSERT_NE(pad, nullptr) << SDL_GetError();
@@ -105,8 +105,8 @@ TEST(GamepadDeadZoneTest, RestsInsideTheDeadZoneThenRisesToFullTravel) {
         Vec2 raw;
         float length;
     } cases[] = {
-        {{0.0f, 0.0f}, 0.0f},  {{0.15f, 0.1f}, 0.0f}, {{0.2f, 0.0f}, 0.0f},
-        {{0.6f, 0.0f}, 0.5f},  {{0.0f, -1.0f}, 1.0f}, {{1.0f, 1.0f}, 1.0f},
+        {{0.0f, 0.0f}, 0.0f}, {{0.15f, 0.1f}, 0.0f}, {{0.2f, 0.0f}, 0.0f},
+        {{0.6f, 0.0f}, 0.5f}, {{0.0f, -1.0f}, 1.0f}, {{1.0f, 1.0f}, 1.0f},
     };
     for (const Case& c : cases) {
         const Vec2 out = Gamepads::ApplyDeadZone(c.raw);
