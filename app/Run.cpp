@@ -322,7 +322,9 @@ bool StepGame(GameSession& s) {
             return false;
         }
         if (s.window && !s.audioDump && !o.noAudio) {
-            engine::Audio::OpenDevice();
+            std::string why;
+            if (!engine::Audio::OpenDevice(&why))
+                std::fprintf(stderr, "rubble: playing silent: %s\n", why.c_str());
             s.audioOpened = true;
         }
     }

@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/World.h"
+#include "engine/render/Gamepads.h"
 #include "engine/render/Window.h"
 #include "engine/view/Input.h"
 
@@ -149,6 +150,7 @@ void Window::PollEvents(World& world) {
                 break;
             }
             default:
+                if (_pads) _pads->Handle(world, ev);
                 break;
         }
     }

@@ -32,6 +32,18 @@ void Input::RequestPause(PauseRequest request) {
         _pendingPause = request;
 }
 
+void Input::SetPadStick(Vec2 axes) {
+    _padStick = axes;
+    if (axes != Vec2(0.0f)) _padInUse = true;
+}
+
+void Input::PressPad(PadButton button) {
+    const int i = static_cast<int>(button);
+    if (i < 0 || i >= PadButtonCount) return;
+    _padPending[static_cast<size_t>(i)] = true;
+    _padInUse = true;
+}
+
 bool Input::pointerDown(int id) const {
     for (const PointerState& p : _pointers)
         if (p.id == id) return p.down;
@@ -59,11 +71,18 @@ Input::PointerState& Input::State(int id) {
 void Input::FrameBegin() {
     _pauseRequest = _pendingPause;
     _pendingPause = PauseRequest::None;
+    _padSeen = _padPending;
+    _padPending = {};
     // Handlers may push more events; those wait for the next frame.
     _processing.swap(_queue);
     for (const PointerEvent& e : _processing)
         Dispatch(e);
     _processing.clear();
+    // After the pointers: a tap this frame may have changed what the pad's press reaches.
+    if (_padSeen[static_cast<size_t>(PadButton::South)])
+        if (Button* b = Button::PadTarget(_world, PadRole::South)) b->Press();
+    if (_padSeen[static_cast<size_t>(PadButton::East)])
+        if (Button* b = Button::PadTarget(_world, PadRole::East)) b->Press();
 }
 
 void Input::Dispatch(const PointerEvent& e) {
@@ -71,6 +90,7 @@ void Input::Dispatch(const PointerEvent& e) {
     state.position = e.position;
     switch (e.type) {
         case PointerEvent::Type::Down: {
+            _padInUse = false;  // the player has gone back to the screen
             if (Widget* old = state.capture.Get()) old->OnPointerCancel();
             state.down = true;
             Widget* target = Widget::PointerTargetAt(_world, e.position);

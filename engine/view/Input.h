@@ -21,6 +21,10 @@ struct PointerEvent {
 // losing the window's focus, or the page being hidden, only opens it.
 enum class PauseRequest { None, Toggle, Open };
 
+// A game controller's face buttons the game acts on (Start is the pause key, Escape).
+enum class PadButton { South, East };
+inline constexpr int PadButtonCount = 2;
+
 // The world's input: the window (or a test, or the bot) feeds it at any time; events wait until
 // the next frame's start, where pointer events go to the UI in order: a press goes to the topmost
 // pointer-handling widget under it (a button, a joystick), which then receives that pointer's
@@ -51,6 +55,15 @@ public:
     // Releases every captured pointer (a widget being hidden or reset).
     void ReleaseCaptures(const class Widget& widget);
 
+    // A game controller: its left stick (dead zone already applied, length at most 1) and its
+    // face buttons. A press is seen for one frame, at the next frame's start. The pad counts as
+    // the player's device from its last use until a pointer goes down.
+    void SetPadStick(Vec2 axes);
+    Vec2 padStick() const { return _padStick; }
+    void PressPad(PadButton button);
+    bool PadPressed(PadButton button) const { return _padSeen[static_cast<size_t>(button)]; }
+    bool padInUse() const { return _padInUse; }
+
     void FrameBegin() override;
 
 private:
@@ -70,6 +83,10 @@ private:
     std::vector<PointerEvent> _queue;
     std::vector<PointerEvent> _processing;
     std::vector<PointerState> _pointers;
+    Vec2 _padStick{0.0f};
+    std::array<bool, PadButtonCount> _padPending{};
+    std::array<bool, PadButtonCount> _padSeen{};
+    bool _padInUse = false;
 };
 
 }  // namespace engine

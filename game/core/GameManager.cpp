@@ -91,8 +91,8 @@ void GameManager::SetCashAmount(int value) {
 
 void GameManager::UseVibration(engine::HapticImpact kind) {
     if (!IsVibrationActive) return;
-    // No plain-motor fall-back, no controller rumble, every controller.
-    engine::Haptics::Impact(kind, engine::HapticOptions{false, false, -1});
+    // No plain-motor fall-back; every game controller rumbles too, under the same toggle.
+    engine::Haptics::Impact(kind, engine::HapticOptions{false, true, -1});
 }
 
 void GameManager::SaveData() {

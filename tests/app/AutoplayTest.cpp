@@ -348,9 +348,8 @@ TEST_F(AutoplayTest, TheBotPlaysInAWindow) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
     const std::string script = Scratch("script.txt");
     std::ofstream(script) << "# the bot has the controls\n";
-    const Play p =
-        Run("--seconds 14", "--autoplay --input '" + script + "'",
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver LP_NUM_THREADS=2", "");
+    const Play p = Run("--seconds 14", "--autoplay --no-audio --input '" + script + "'",
+                       "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2", "");
     std::filesystem::remove(script);
     ExpectClean(p);
     const json& r = p.report;

@@ -1405,3 +1405,51 @@ TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
 }
 
 }  // namespace
+
+// A gamepad in the shop: South buys the first upgrade the cash covers (nothing while none is)
+// and East closes the menu.
+TEST_F(LevelContentTest, AGamepadBuysTheFirstAffordableUpgradeAndClosesTheShop) {
+    save.store().SetInt(game::StoreKeys::CanUseShop, 1);
+    save.store().SetInt(game::StoreKeys::IsTutorialDone, 1);
+    save.store().SetInt(game::StoreKeys::CashAmount, 0);
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
+    engine::SceneObject* joystick = world.Find("UI/Joystick");
+    ASSERT_TRUE(vehicle && menu && joystick);
+    const Vec3 shop = world.Find("Base/Shop")->transform().position();
+    auto& input = engine::Input::Of(world);
+    auto visitShop = [&] {
+        DriveTo(*vehicle, shop, 0.4f, [&] { return !joystick->activeSelf(); });
+        world.RunSeconds(1.5f);
+        ASSERT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "the menu slid up";
+    };
+    auto press = [&](engine::PadButton button) {
+        input.PressPad(button);
+        world.RunFrames(2);
+    };
+
+    visitShop();
+    press(engine::PadButton::South);
+    for (std::string_view key : {game::StoreKeys::SpeedLevel, game::StoreKeys::DamageLevel,
+                                 game::StoreKeys::BodySpeedLevel, game::StoreKeys::StackLevel})
+        EXPECT_EQ(save.store().GetInt(key), 0) << key << ": nothing is affordable";
+    press(engine::PadButton::East);
+    world.RunSeconds(1.5f);
+    EXPECT_LT(menu->transform().position().y, 0.0f) << "the menu slid away";
+
+    EXPECT_FALSE(world.Find("UI/Joystick/Background")) << "the stick's ring hides for the pad";
+    // A touch brings the on-screen stick back.
+    input.PushPointer({engine::PointerEvent::Type::Down, 2, Vec2(540, 300)});
+    input.PushPointer({engine::PointerEvent::Type::Up, 2, Vec2(540, 300)});
+    world.RunFrames(2);
+    ASSERT_TRUE(world.Find("UI/Joystick/Background"));
+
+    game::GameManager::Instance->SetCashAmount(100000);
+    DriveTo(*vehicle, shop + Vec3(-6, 0, 6), 0.6f);
+    visitShop();
+    press(engine::PadButton::South);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::SpeedLevel), 1) << "the first row's upgrade";
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::DamageLevel), 0);
+}
