@@ -13,13 +13,23 @@ namespace {
 using game::StoreKeys;
 
 // Keys every played save has one of: progress, as opposed to a store that only holds settings.
-constexpr std::string_view ProgressKeys[] = {
-    StoreKeys::CashAmount,         StoreKeys::CurrentSceneNumber, StoreKeys::CurrentIslandNumber,
-    StoreKeys::LevelCounter,       StoreKeys::IsTutorialDone,     StoreKeys::TutorialFirstStep,
-    StoreKeys::TutorialSecondStep, StoreKeys::TutorialThirdStep,  StoreKeys::CanUseShop,
-    StoreKeys::Speed,              StoreKeys::Damage,             StoreKeys::MaxStack,
-    StoreKeys::BodySpeed,          StoreKeys::SpeedLevel,         StoreKeys::DamageLevel,
-    StoreKeys::StackLevel,         StoreKeys::BodySpeedLevel};
+constexpr std::string_view ProgressKeys[] = {StoreKeys::CashAmount,
+                                             StoreKeys::CurrentSceneNumber,
+                                             StoreKeys::CurrentIslandNumber,
+                                             StoreKeys::LevelCounter,
+                                             StoreKeys::IsTutorialDone,
+                                             StoreKeys::TutorialFirstStep,
+                                             StoreKeys::TutorialSecondStep,
+                                             StoreKeys::TutorialThirdStep,
+                                             StoreKeys::CanUseShop,
+                                             StoreKeys::Speed,
+                                             StoreKeys::Damage,
+                                             StoreKeys::MaxStack,
+                                             StoreKeys::BodySpeed,
+                                             StoreKeys::SpeedLevel,
+                                             StoreKeys::DamageLevel,
+                                             StoreKeys::StackLevel,
+                                             StoreKeys::BodySpeedLevel};
 
 int StoredFormat(const engine::KeyValueStore& store) {
     // A format key of another kind reads 0: older than any format written.

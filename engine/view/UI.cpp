@@ -105,8 +105,8 @@ namespace {
 void CollectPadButtons(SceneObject& o, PadRole role, World& world, Button*& best) {
     if (!o.activeSelf()) return;
     if (auto* b = o.GetComponent<Button>())
-        if (b->padButton() == role && b->interactable() && b->isActiveAndEnabled() &&
-            (!best || b->padOrder() < best->padOrder())) {
+        if ((b->padButton() == role || b->padButton() == PadRole::Either) && b->interactable() &&
+            b->isActiveAndEnabled() && (!best || b->padOrder() < best->padOrder())) {
             const Rect r = b->WorldRect();
             const Vec2 centre = 0.5f * (r.min + r.max);
             const bool onCanvas = centre.x >= 0.0f && centre.x <= CanvasReferenceSize.x &&

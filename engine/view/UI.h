@@ -166,12 +166,13 @@ private:
 // A press (pointer down, then up inside) calls the bound operations in order, then raises
 // OnClickEvent. Its rectangle is its own; the look comes from an Image on the same object or
 // its children.
-// The gamepad button that presses a button (Input's pad buttons).
-enum class PadRole { None, South, East };
+// The gamepad button that presses a button (Input's pad buttons); Either: both (a menu's
+// Resume, which South confirms and East backs out to).
+enum class PadRole { None, South, East, Either };
 template <>
 struct EnumNames<PadRole> {
     static constexpr std::pair<const char*, int> values[] = {
-        {"None", 0}, {"South", 1}, {"East", 2}};
+        {"None", 0}, {"South", 1}, {"East", 2}, {"Either", 3}};
 };
 
 class Button : public Widget {

@@ -71,6 +71,11 @@ TEST_F(PauseMenuTest, EscapeOrTheFocusLostStopsGameTimeUntilEscapeOrResume) {
              content.RunFrames(1);
          },
          [&] { ButtonNamed("Resume").Press(); }},
+        // A gamepad's Start is the Escape key; South or East presses Resume.
+        {"a gamepad's Start, then South", [&] { Escape(); },
+         [&] { input().PressPad(engine::PadButton::South); }},
+        {"a gamepad's Start, then East", [&] { Escape(); },
+         [&] { input().PressPad(engine::PadButton::East); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
