@@ -14,6 +14,7 @@
 #include "game/core/Tags.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/tutorial/NavigateArrow.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -211,6 +212,15 @@ public:
         if (game::GameManager* gm = game::GameManager::Instance.Get(); gm && gm->Demolisher) {
             const engine::Vec3 at = gm->Demolisher->transform().position();
             r["vehiclePosition"] = {at.x, at.y, at.z};
+            // The vehicle's arrow: whether it shows, and the object it points at.
+            if (const auto* arrow =
+                    gm->Demolisher->sceneObject().GetComponentInChildren<game::NavigateArrow>(
+                        true)) {
+                const engine::Transform* target = arrow->smth.Get();
+                r["navigationArrow"] = {
+                    {"shown", arrow->sceneObject().activeInHierarchy()},
+                    {"target", target ? target->sceneObject().name() : std::string()}};
+            }
         }
         if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->OnScreenJoystick)
             r["joystickShown"] = ui->OnScreenJoystick->sceneObject().activeInHierarchy();

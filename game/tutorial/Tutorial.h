@@ -47,6 +47,9 @@ private:
     void FinishSecondStep();
     void StartThirdStep();
     void FinishThirdStep();
+    // While the upgrade step waits and the shop's menu is closed: the way back to the shop.
+    void ShowWayToShop();
+    void HideWayToShop();
 
     // Shows or hides the vehicle's arrow; when shown, points it at `target`.
     void ShowArrow(bool visible, engine::Transform* target = nullptr);

@@ -316,8 +316,15 @@ TEST_F(AutoplayTest, AShopVisitBeforeAnyBreakClosesByItsButtonAndTheVehicleDrive
         EXPECT_EQ(r["partsBroken"], 0);
         EXPECT_EQ(r["joystickShown"], true) << "the menu closed";
         EXPECT_GT(r["vehiclePosition"][2].get<double>(), -25.0) << "it drove out of the base";
+        EXPECT_EQ(r["navigationArrow"], (json{{"shown", true}, {"target", "Shop"}}))
+            << "the closed menu leaves the arrow leading back to the waiting upgrade step";
     }
     std::filesystem::remove(script);
+    // Started once more on that save, untouched: the arrow leads to the shop from the start.
+    const Play resumed = Run("--frames 30", "");
+    ExpectClean(resumed);
+    EXPECT_EQ(resumed.report["tutorial"]["TutorialThirdStep"], 0);
+    EXPECT_EQ(resumed.report["navigationArrow"], (json{{"shown", true}, {"target", "Shop"}}));
 }
 
 // The first minutes of a fresh game, short enough for the sanitizer pass: the first hit, loot
