@@ -808,6 +808,57 @@ TEST_F(LevelContentTest, LootIsSweptIntoTheCargoAndSoldAtTheFactory) {
     EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), std::to_string(carried * price));
 }
 
+// Loot knocked over the island's edge falls out of reach: it goes back to the loot pool and off
+// the island's list, while loot that stays on the island lies there as before.
+TEST_F(LevelContentTest, LootThrownOffTheIslandGoesBackToThePool) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    ASSERT_NE(wall, nullptr);
+    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    world.RunSeconds(1.5f);
+    game::GameManager& gm = *game::GameManager::Instance;
+    ASSERT_GE(gm.unreceiveItems.size(), 3u);
+    const int freeBefore = gm.ItemsPool->FreeCount();
+
+    struct Case {
+        const char* where;
+        Vec3 at;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"past the north curb", {0.0f, 2.0f, 45.0f}, true},
+        {"past the east curb", {25.0f, 2.0f, 10.0f}, true},
+        {"inside the north curb", {0.0f, 2.0f, 40.0f}, false},
+    };
+    std::vector<engine::ObjPtr<game::SomeItem>> thrown;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        game::SomeItem* item = gm.unreceiveItems[i].Get();
+        ASSERT_NE(item, nullptr);
+        item->transform().SetPosition(cases[i].at);
+        item->GetComponent<engine::Rigidbody>()->SetVelocity(Vec3(0.0f, 3.0f, 0.0f));
+        thrown.emplace_back(item);
+    }
+    world.RunSeconds(5.0f);
+    int lost = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].where);
+        game::SomeItem* item = thrown[i].Get();
+        ASSERT_NE(item, nullptr);
+        const bool listed = std::any_of(gm.unreceiveItems.begin(), gm.unreceiveItems.end(),
+                                        [&](const auto& l) { return l.Get() == item; });
+        EXPECT_EQ(item->sceneObject().activeSelf(), !cases[i].lost);
+        EXPECT_EQ(listed, !cases[i].lost);
+        if (cases[i].lost) {
+            ++lost;
+            EXPECT_EQ(item->GetComponent<engine::Rigidbody>()->velocity(), Vec3(0.0f));
+        } else {
+            EXPECT_GT(item->transform().position().y, -0.5f) << "it lies on the island";
+        }
+    }
+    EXPECT_EQ(gm.ItemsPool->FreeCount(), freeBefore + lost);
+}
+
 // The shop at the base, once unlocked: driving onto its pad slides the upgrade menu up over the
 // joystick, and the speed row's buy button buys a level.
 TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
