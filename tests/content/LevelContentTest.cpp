@@ -859,6 +859,53 @@ TEST_F(LevelContentTest, LootThrownOffTheIslandGoesBackToThePool) {
     EXPECT_EQ(gm.ItemsPool->FreeCount(), freeBefore + lost);
 }
 
+// Parked in a far corner of the island (driven into it), the vehicle leaves along either curb
+// with the stick pushed that way: neither the curbs nor what stands near the corner hold it.
+TEST_F(LevelContentTest, AVehicleParkedInACornerLeavesAlongEitherCurb) {
+    struct Case {
+        const char* corner;
+        Vec3 near;  // where the vehicle is put before it drives into the corner
+        Vec2 into;
+        Vec2 along;
+    };
+    constexpr float D = 0.7071f;
+    const Case cases[] = {
+        {"north-east, west along the north curb", {20.0f, 0.75f, 40.0f}, {D, D}, {-1, 0}},
+        {"north-east, south along the east curb", {20.0f, 0.75f, 40.0f}, {D, D}, {0, -1}},
+        {"north-west, east along the north curb", {-20.0f, 0.75f, 40.0f}, {-D, D}, {1, 0}},
+        {"north-west, south along the west curb", {-20.0f, 0.75f, 40.0f}, {-D, D}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        scenes->LoadSceneNow(1);
+        world.RunFrames(5);
+        engine::SceneObject* vehicle = world.Find("Demolisher");
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->transform().SetPosition(c.near);
+        world.RunFrames(2);
+        for (int frame = 0; frame < 90; ++frame) {  // into the corner, and held there
+            Steer(c.into);
+            world.RunFrames(1);
+        }
+        Release();
+        world.RunSeconds(0.5f);
+        const Vec3 parked = vehicle->transform().position();
+        EXPECT_GT(std::abs(parked.x), 20.0f) << "it reached the corner";
+        EXPECT_GT(parked.z, 40.0f) << "it reached the corner";
+
+        for (int frame = 0; frame < 60; ++frame) {
+            Steer(c.along);
+            world.RunFrames(1);
+        }
+        Release();
+        const Vec3 moved = vehicle->transform().position() - parked;
+        const float speed = game::GameManager::Instance->Demolisher->GetDemolisherData(
+            game::DemolisherDataType::Speed);
+        EXPECT_GT(moved.x * c.along.x + moved.z * c.along.y, 0.9f * speed)
+            << "a second along the curb at full speed";
+    }
+}
+
 // The shop at the base, once unlocked: driving onto its pad slides the upgrade menu up over the
 // joystick, and the speed row's buy button buys a level.
 TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
