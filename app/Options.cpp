@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +20,50 @@ std::string WritableFileCheck(const std::string& path) {
     if (!parent.empty() && !fs::is_directory(parent, ec))
         return "folder '" + parent.string() + "' does not exist";
     return {};
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Numbers on the command line are decimal. Left to itself the parser reads 0x10 as hex, 010 as
+// octal and takes inf or nan for numbers.
+CLI::Validator DecimalInteger() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            size_t i = v.empty() || (v[0] != '+' && v[0] != '-') ? 0 : 1;
+            if (i == v.size() || !std::all_of(v.begin() + static_cast<long>(i), v.end(), IsDigit))
+                return "'" + v + "' is not a whole decimal number";
+            // Leading zeros would make the number octal further on.
+            const size_t first = v.find_first_not_of('0', i);
+            v.erase(i, (first == std::string::npos ? v.size() - 1 : first) - i);
+            return {};
+        },
+        "", "DECIMAL");
+}
+
+CLI::Validator DecimalNumber() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            size_t i = v.empty() || (v[0] != '+' && v[0] != '-') ? 0 : 1;
+            size_t digits = 0;
+            for (; i < v.size() && IsDigit(v[i]); ++i)
+                ++digits;
+            if (i < v.size() && v[i] == '.')
+                for (++i; i < v.size() && IsDigit(v[i]); ++i)
+                    ++digits;
+            if (digits > 0 && i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+                ++i;
+                if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
+                const size_t start = i;
+                for (; i < v.size() && IsDigit(v[i]); ++i) {
+                }
+                if (i == start) digits = 0;
+            }
+            return digits > 0 && i == v.size() ? std::string()
+                                               : "'" + v + "' is not a decimal number";
+        },
+        "", "DECIMAL");
 }
 
 }  // namespace
@@ -44,6 +89,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                              : "needs a whole number of at least 1";
                               },
                               ""))
+                          ->transform(DecimalInteger())
                           ->type_name("N");
     auto* secondsOpt =
         app.add_option("--seconds", seconds, "Stop after S seconds of game time")
@@ -55,6 +101,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                : "needs a number of seconds above 0 and at most 1e9";
                 },
                 ""))
+            ->transform(DecimalNumber())
             ->type_name("S");
     auto* shotOpt =
         app.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to FILE")
@@ -69,12 +116,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->capture_default_str();
     auto* seedOpt = app.add_option("--seed", seed, "Random seed, for a repeatable run")
                         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}))
+                        ->transform(DecimalInteger())
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
     auto* autoplayOpt = app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
     app.add_option("--autoplay-first-sale", out.autoplayFirstSale,
                    "The bot sells its first N items at once, then visits the shop")
         ->check(CLI::Range(1, 1000))
+        ->transform(DecimalInteger())
         ->needs(autoplayOpt)
         ->type_name("N");
     app.add_option("--input", out.input,

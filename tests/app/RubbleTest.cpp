@@ -98,7 +98,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"--headless --frames 0", "--frames: needs a whole number of at least 1"},
-        {"--headless --frames ten", "--frames: needs a whole number of at least 1"},
+        {"--headless --frames ten", "--frames: 'ten' is not a whole decimal number"},
+        {"--headless --seconds 0x10", "--seconds: '0x10' is not a decimal number"},
         {"--headless --seconds -1", "--seconds: needs a number of seconds above 0"},
         {"--headless --seconds 1e308", "--seconds: needs a number of seconds above 0 and at most"},
         {"--headless --frames 3000000000", "--frames: needs a whole number of at least 1"},
