@@ -2,12 +2,53 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
 namespace rubble {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Moves `i` past the digits there; gives how many there were.
+size_t SkipDigits(std::string_view text, size_t& i) {
+    const size_t start = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i - start;
+}
+
+size_t SkipSign(std::string_view text) {
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsDecimalInteger(std::string_view text) {
+    size_t i = SkipSign(text);
+    return SkipDigits(text, i) > 0 && i == text.size();
+}
+
+bool IsDecimalNumber(std::string_view text) {
+    size_t i = SkipSign(text);
+    size_t digits = SkipDigits(text, i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += SkipDigits(text, i);
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (SkipDigits(text, i) == 0) return false;
+    }
+    return i == text.size();
+}
+
 namespace {
 
 // The folder a file is to be written into must exist; the file itself need not.
@@ -22,19 +63,14 @@ std::string WritableFileCheck(const std::string& path) {
     return {};
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // Numbers on the command line are decimal. Left to itself the parser reads 0x10 as hex, 010 as
 // octal and takes inf or nan for numbers.
 CLI::Validator DecimalInteger() {
     return CLI::Validator(
         [](std::string& v) -> std::string {
-            size_t i = v.empty() || (v[0] != '+' && v[0] != '-') ? 0 : 1;
-            if (i == v.size() || !std::all_of(v.begin() + static_cast<long>(i), v.end(), IsDigit))
-                return "'" + v + "' is not a whole decimal number";
+            if (!IsDecimalInteger(v)) return "'" + v + "' is not a whole decimal number";
             // Leading zeros would make the number octal further on.
+            const size_t i = v[0] == '+' || v[0] == '-' ? 1 : 0;
             const size_t first = v.find_first_not_of('0', i);
             v.erase(i, (first == std::string::npos ? v.size() - 1 : first) - i);
             return {};
@@ -44,24 +80,8 @@ CLI::Validator DecimalInteger() {
 
 CLI::Validator DecimalNumber() {
     return CLI::Validator(
-        [](std::string& v) -> std::string {
-            size_t i = v.empty() || (v[0] != '+' && v[0] != '-') ? 0 : 1;
-            size_t digits = 0;
-            for (; i < v.size() && IsDigit(v[i]); ++i)
-                ++digits;
-            if (i < v.size() && v[i] == '.')
-                for (++i; i < v.size() && IsDigit(v[i]); ++i)
-                    ++digits;
-            if (digits > 0 && i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
-                ++i;
-                if (i < v.size() && (v[i] == '+' || v[i] == '-')) ++i;
-                const size_t start = i;
-                for (; i < v.size() && IsDigit(v[i]); ++i) {
-                }
-                if (i == start) digits = 0;
-            }
-            return digits > 0 && i == v.size() ? std::string()
-                                               : "'" + v + "' is not a decimal number";
+        [](std::string& v) {
+            return IsDecimalNumber(v) ? std::string() : "'" + v + "' is not a decimal number";
         },
         "", "DECIMAL");
 }
@@ -129,6 +149,12 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     app.add_option("--input", out.input,
                    "Play a script of timed inputs and screenshots from FILE (see InputScript.h)")
         ->check(CLI::ExistingFile);
+    app.add_option("--record", out.record,
+                   "Write what the player does (keys, stick, taps, in game time) to FILE as an "
+                   "--input script; played on a copy of the starting save with the same --seed, "
+                   "it repeats the run")
+        ->check(CLI::Validator(WritableFileCheck, ""))
+        ->type_name("FILE");
     app.add_flag("--check-content", out.checkContent,
                  "Load every scene, prefab and asset of the content, print each problem and exit "
                  "(1 when there is any)");

@@ -33,6 +33,8 @@ public:
     void PushPointer(const PointerEvent& e);
     void SetKey(Key key, bool down);
     bool GetKey(Key key) const { return _keys[static_cast<int>(key)]; }
+    // The pointer events waiting for the next frame's dispatch, in order.
+    const std::vector<PointerEvent>& pendingPointers() const { return _queue; }
 
     // Last known position of a pointer and whether it is held.
     bool pointerDown(int id) const;

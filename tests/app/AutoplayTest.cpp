@@ -346,6 +346,39 @@ TEST_F(AutoplayTest, TheFirstMinutesOfAFreshGame) {
     EXPECT_GT(r["chain"]["longestDistance"].get<double>(), 0.0);
 }
 
+// A recorded play plays again: the bot's run, recorded, replayed from a copy of the save it
+// started on with the same seed, gives the same figures frame for frame.
+TEST_F(AutoplayTest, ARecordedPlayReplaysToTheSameReport) {
+    ExpectClean(Run("--seconds 8"));  // a save in the middle of the first minutes
+    const std::string copy = Scratch("copy.db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (std::filesystem::exists(save + suffix))
+            std::filesystem::copy_file(save + suffix, copy + suffix,
+                                       std::filesystem::copy_options::overwrite_existing);
+
+    const std::string recording = Scratch("recording.txt");
+    const Play played = Run("--seconds 12", "--autoplay --record '" + recording + "'");
+    ExpectClean(played);
+    EXPECT_GT(played.report["itemsCollected"].get<int>() + played.report["partsBroken"].get<int>(),
+              0)
+        << "the bot did something worth replaying";
+
+    const std::string original = save;
+    save = copy;
+    const Play replayed = Run("--seconds 60", "--input '" + recording + "'");
+    RemoveSave();
+    save = original;
+    std::filesystem::remove(recording);
+    ExpectClean(replayed);
+    json a = played.report, b = replayed.report;
+    // What may differ: how long the machine took, and who held the controls.
+    for (const char* key : {"realTime", "firstFrameSeconds", "autoplay"}) {
+        a.erase(key);
+        b.erase(key);
+    }
+    EXPECT_EQ(a, b) << json::diff(a, b).dump(1);
+}
+
 // The bot plays in a window too: an offscreen one here, stepped at the fixed frame time of a
 // scripted play (the script holds nothing but a comment) so the run repeats.
 TEST_F(AutoplayTest, TheBotPlaysInAWindow) {

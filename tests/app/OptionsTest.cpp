@@ -33,16 +33,35 @@ TEST(OptionsTest, NumbersAreReadAsDecimal) {
         std::optional<double> value;  // empty: refused with exit 2
     };
     const Case cases[] = {
-        {"--seconds", "16", 16},      {"--seconds", "0x10", {}},   {"--seconds", "0X1p4", {}},
-        {"--seconds", "010", 10},     {"--seconds", "1.5", 1.5},   {"--seconds", ".5", 0.5},
-        {"--seconds", "2.", 2},       {"--seconds", "1e3", 1000},  {"--seconds", "1E+2", 100},
-        {"--seconds", "1e", {}},      {"--seconds", "e3", {}},     {"--seconds", "inf", {}},
-        {"--seconds", "nan", {}},     {"--seconds", "1,5", {}},    {"--seconds", " 3", {}},
-        {"--frames", "16", 16},       {"--frames", "0x10", {}},    {"--frames", "010", 10},
-        {"--frames", "0010", 10},     {"--frames", "0b11", {}},    {"--frames", "1e3", {}},
-        {"--frames", "+5", 5},        {"--frames", "12abc", {}},   {"--frames", "", {}},
-        {"--seed", "010", 10},        {"--seed", "0", 0},          {"--seed", "000", 0},
-        {"--seed", "0x7fffffff", {}}, {"--seed", "4294967295", 4294967295.0},
+        {"--seconds", "16", 16},
+        {"--seconds", "0x10", {}},
+        {"--seconds", "0X1p4", {}},
+        {"--seconds", "010", 10},
+        {"--seconds", "1.5", 1.5},
+        {"--seconds", ".5", 0.5},
+        {"--seconds", "2.", 2},
+        {"--seconds", "1e3", 1000},
+        {"--seconds", "1E+2", 100},
+        {"--seconds", "1e", {}},
+        {"--seconds", "e3", {}},
+        {"--seconds", "inf", {}},
+        {"--seconds", "nan", {}},
+        {"--seconds", "1,5", {}},
+        {"--seconds", " 3", {}},
+        {"--frames", "16", 16},
+        {"--frames", "0x10", {}},
+        {"--frames", "010", 10},
+        {"--frames", "0010", 10},
+        {"--frames", "0b11", {}},
+        {"--frames", "1e3", {}},
+        {"--frames", "+5", 5},
+        {"--frames", "12abc", {}},
+        {"--frames", "", {}},
+        {"--seed", "010", 10},
+        {"--seed", "0", 0},
+        {"--seed", "000", 0},
+        {"--seed", "0x7fffffff", {}},
+        {"--seed", "4294967295", 4294967295.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " '" + c.spelling + "'");
@@ -65,13 +84,13 @@ TEST(OptionsTest, NumbersAreReadAsDecimal) {
             EXPECT_EQ(*p.options.seed, *c.value);
         }
     }
-    const Parsed sale = Parse({"--headless", "--frames", "1", "--autoplay",
-                               "--autoplay-first-sale", "010"});
+    const Parsed sale =
+        Parse({"--headless", "--frames", "1", "--autoplay", "--autoplay-first-sale", "010"});
     ASSERT_EQ(sale.exit, std::nullopt);
     EXPECT_EQ(sale.options.autoplayFirstSale, 10);
-    EXPECT_EQ(Parse({"--headless", "--frames", "1", "--autoplay", "--autoplay-first-sale", "0x3"})
-                  .exit,
-              2);
+    EXPECT_EQ(
+        Parse({"--headless", "--frames", "1", "--autoplay", "--autoplay-first-sale", "0x3"}).exit,
+        2);
 }
 
 }  // namespace
