@@ -30,8 +30,8 @@ TEST_F(InputScriptTest, EachLineIsCheckedWithItsPlaceInTheFile) {
         const char* text;
         const char* problem;  // empty: the script is taken
     };
-    const std::string longLine = "1 key Up down " + std::string(rubble::InputScript::MaxLineLength,
-                                                                 ' ') + "x\n";
+    const std::string longLine =
+        "1 key Up down " + std::string(rubble::InputScript::MaxLineLength, ' ') + "x\n";
     const std::string longComment =
         "1 key Up down # " + std::string(10 * rubble::InputScript::MaxLineLength, 'c') + "\n";
     const Case cases[] = {
