@@ -72,12 +72,12 @@ void Tutorial::Start() {
         arrows->OnShopTutorialEvent.Subscribe(this, &Tutorial::StartSecondStep);
     if (Shop* shop = _shop.Get()) {
         shop->OnFirstTimeUpgrade.Subscribe(this, &Tutorial::FinishSecondStep);
-        shop->OnShopActivateEvent.Subscribe(this, &Tutorial::HideWayToShop);
+        shop->OnShopActivateEvent.Subscribe(this, &Tutorial::OnShopMenuOpened);
     }
     if (UIManager* ui = UIManager::Instance.Get()) {
         if (UpgradeMenu* menu = ui->UpgradeMenu.Get()) {
             menu->OnTutorDoneEvent.Subscribe(this, &Tutorial::FinishThirdStep);
-            menu->OnStartMovementEvent.Subscribe(this, &Tutorial::ShowWayToShop);
+            menu->OnStartMovementEvent.Subscribe(this, &Tutorial::OnShopMenuClosed);
         }
     }
 
@@ -123,6 +123,8 @@ void Tutorial::FinishFirstStep() {
         SetActive(_killBlobsText, false);
         _firstStepDone = 1;
         Store(StoreKeys::TutorialFirstStep);
+        // The arrow it hid may have been leading to a waiting upgrade step.
+        ShowWayToShop();
     }
     if (engine::SceneObject* marker = _firstEnemyArrow.Get()) engine::Destroy(*marker);
 }
@@ -148,16 +150,22 @@ void Tutorial::FinishSecondStep() {
 void Tutorial::ShowWayToShop() {
     // The upgrade step waits in the shop: whenever its menu is closed (a restart, a visit with
     // nothing affordable) the arrow and the marker lead back there.
-    if (_secondStepDone == 0 || _thirdStepDone != 0) return;
+    if (_secondStepDone == 0 || _thirdStepDone != 0 || _shopMenuOpen) return;
     Shop* shop = _shop.Get();
     ShowArrow(true, shop ? &shop->transform() : nullptr);
     SetActive(_shopArrow, true);
 }
 
-void Tutorial::HideWayToShop() {
+void Tutorial::OnShopMenuOpened() {
+    _shopMenuOpen = true;
     if (_secondStepDone == 0 || _thirdStepDone != 0) return;
     ShowArrow(false);
     SetActive(_shopArrow, false);
+}
+
+void Tutorial::OnShopMenuClosed() {
+    _shopMenuOpen = false;
+    ShowWayToShop();
 }
 
 void Tutorial::StartThirdStep() {

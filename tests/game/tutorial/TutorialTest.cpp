@@ -123,6 +123,14 @@ TEST_P(TutorialResumeTest, ALaterRunPicksUpWhereTheStoredProgressLeftOff) {
     EXPECT_EQ(static_cast<bool>(t.tutorials[0]), c.tutorialStays);
     EXPECT_EQ(t.Stored(StoreKeys::IsTutorialDone), c.done);
 
+    // The first hit, still to come, leaves the way to a waiting upgrade step in place.
+    if (c.first == 0 && c.done == 0) {
+        t.SwingBall();
+        ASSERT_EQ(t.Stored(StoreKeys::TutorialFirstStep), 1);
+        EXPECT_EQ(t.ArrowShown(), c.wayToShop);
+        EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.wayToShop);
+    }
+
     // A finished shop step is not started again by the factory.
     t.ReachFactory();
     EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.second == 0 || c.wayToShop);
