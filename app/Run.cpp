@@ -320,6 +320,9 @@ bool StepGame(GameSession& s) {
         if (result.frames > 0) dt = std::chrono::duration<float>(now - s.last).count();
         s.last = now;
     }
+    // A read started before the first frame (the first scene may load the next at once) ends
+    // before that frame too, with a window as without one, however long opening it took.
+    if (fixedStep && result.frames == 0) s.scenes->FinishBackgroundRead();
     world.Step(dt);
     if (s.audioDump) s.audioDump->Advance(engine::Audio::Mixer(), world.clock().unscaledDeltaTime);
     ++result.frames;

@@ -97,6 +97,37 @@ TEST_F(SceneManagerTest, ABackgroundLoadRisesOverSeveralFramesAndCompletes) {
               12);
 }
 
+// Asks for a background load in its update and waits there until the files are read.
+class AsksForALoad final : public Component {
+public:
+    SceneManager* scenes = nullptr;
+    std::shared_ptr<const SceneLoadOperation> op;
+
+protected:
+    void Update() override {
+        if (op || !scenes) return;
+        op = scenes->LoadSceneAsync("Second");
+        scenes->FinishBackgroundRead();
+    }
+};
+
+// However fast the read, the build waits for the frame after the one that asked: a fixed-step
+// run builds on the same frames whether the machine read the files in a millisecond or not.
+TEST_F(SceneManagerTest, ABackgroundLoadBuildsFromTheFrameAfterItWasAskedFor) {
+    ObjPtr<SceneObject> old = _world.Find("Old");
+    AsksForALoad& asker = _world.CreateObject("Asker").AddComponent<AsksForALoad>();
+    asker.scenes = _scenes;
+    _world.RunFrames(1);
+    ASSERT_TRUE(asker.op);
+    EXPECT_FALSE(asker.op->isDone());
+    EXPECT_LE(asker.op->progress(), 0.5f) << "nothing built in the frame that asked";
+    EXPECT_TRUE(old);
+    _world.RunFrames(1);
+    EXPECT_TRUE(asker.op->isDone());
+    EXPECT_FALSE(asker.op->failed()) << asker.op->error();
+    EXPECT_FALSE(old);
+}
+
 TEST_F(SceneManagerTest, AFailedLoadKeepsTheLoadedSceneAndSaysWhy) {
     ObjPtr<SceneObject> old = _world.Find("Old");
     const std::string typo =
