@@ -107,6 +107,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --screenshot shot.png", "--headless excludes --screenshot"},
         {"--frames 1 --screenshot /nonexistent/shot.png", "folder '/nonexistent' does not exist"},
         {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
+        {"--headless --frames 1 --record /nonexistent/play.txt",
+         "folder '/nonexistent' does not exist"},
         {"--headless --frames 1 --seed -4", "--seed"},
         {"--headless --frames 1 --speed 2", "--speed"},
         {"--headless --frames 1 --autoplay-first-sale 3",
