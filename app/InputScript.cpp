@@ -173,11 +173,12 @@ bool InputScript::NextLine() {
             const char* hash = static_cast<const char*>(std::memchr(start, '#', n));
             size_t take = hash ? static_cast<size_t>(hash - start) : n;
             comment = hash != nullptr;
-            // A line is kept to a bounded length: whatever is past it is not read into memory.
+            // A line is kept to a bounded length, and one that passes it ends the reading there:
+            // a stream without line ends (a device) must not be read for ever.
             if (_line.size() + take > MaxLineLength) {
-                take = MaxLineLength - _line.size();
                 _lineTooLong = true;
-                comment = true;
+                ++_lineNumber;
+                return true;
             }
             _line.append(start, take);
         }

@@ -109,6 +109,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
         {"--headless --frames 1 --record /nonexistent/play.txt",
          "folder '/nonexistent' does not exist"},
+        // A stream without line ends is refused, not read for ever.
+        {"--headless --frames 5 --input /dev/zero", "/dev/zero:1: a line longer than"},
         {"--headless --frames 1 --seed -4", "--seed"},
         {"--headless --frames 1 --speed 2", "--speed"},
         {"--headless --frames 1 --autoplay-first-sale 3",
