@@ -118,13 +118,15 @@ TEST_F(SceneManagerTest, ABackgroundLoadBuildsFromTheFrameAfterItWasAskedFor) {
     AsksForALoad& asker = _world.CreateObject("Asker").AddComponent<AsksForALoad>();
     asker.scenes = _scenes;
     _world.RunFrames(1);
-    ASSERT_TRUE(asker.op);
-    EXPECT_FALSE(asker.op->isDone());
-    EXPECT_LE(asker.op->progress(), 0.5f) << "nothing built in the frame that asked";
+    // The asker goes with its scene: the operation is held here.
+    const std::shared_ptr<const SceneLoadOperation> op = asker.op;
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_LE(op->progress(), 0.5f) << "nothing built in the frame that asked";
     EXPECT_TRUE(old);
     _world.RunFrames(1);
-    EXPECT_TRUE(asker.op->isDone());
-    EXPECT_FALSE(asker.op->failed()) << asker.op->error();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed()) << op->error();
     EXPECT_FALSE(old);
 }
 
