@@ -241,6 +241,14 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         }
     }
 
+    if (!o.record.empty()) {
+        std::string problem;
+        if (!InputRecorder::Start(world, o.record, &problem)) {
+            std::fprintf(stderr, "rubble: --record: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+
     if (o.autoplay) {
         if (Hooks().startAutoplay)
             Hooks().startAutoplay(world);
@@ -298,16 +306,25 @@ bool StepGame(GameSession& s) {
     }
     if (!o.input.empty()) {
         s.script.Play(world, [&s](const std::string& file) { return s.Screenshot(file); });
+        if (!s.script.problem().empty()) {
+            std::fprintf(stderr, "rubble: --input: %s\n", s.script.problem().c_str());
+            s.code = 2;
+            return false;
+        }
         if (s.script.quitRequested()) return false;
     }
     float dt = HeadlessFrameTime;
-    // A scripted play steps a fixed frame time with a window too, so it plays the same on
-    // any machine.
-    if (s.window && o.input.empty()) {
+    // A scripted or recorded play steps a fixed frame time with a window too, so it plays the
+    // same on any machine and its recording plays it again.
+    const bool fixedStep = !s.window || !o.input.empty() || !o.record.empty();
+    if (!fixedStep) {
         const auto now = Clock::now();
         if (result.frames > 0) dt = std::chrono::duration<float>(now - s.last).count();
         s.last = now;
     }
+    // A read started before the first frame (the first scene may load the next at once) ends
+    // before that frame too, with a window as without one, however long opening it took.
+    if (fixedStep && result.frames == 0) s.scenes->FinishBackgroundRead();
     world.Step(dt);
     if (s.audioDump) s.audioDump->Advance(engine::Audio::Mixer(), world.clock().unscaledDeltaTime);
     ++result.frames;
@@ -331,7 +348,9 @@ bool StepGame(GameSession& s) {
     // A headless frame takes microseconds: a background scene read finishes before the next
     // frame, so a run of N frames gets past the loading screen in the same frame on any
     // machine.
-    if (!s.window) s.scenes->FinishBackgroundRead();
+    // A fixed-step play in a window waits for it too: a load that finished at another frame
+    // would not play the same again.
+    if (fixedStep) s.scenes->FinishBackgroundRead();
     if (world.quitRequested()) return false;
     if (o.frames && result.frames >= *o.frames) return false;
     if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) return false;
@@ -355,6 +374,12 @@ int FinishGame(GameSession& s) {
     s.result.realSeconds = std::chrono::duration<double>(Clock::now() - s.start).count();
     // The game saves on the quit call, whatever ended the run.
     s.world.SendApplicationQuit();
+    std::string recordProblem;
+    if (!InputRecorder::Finish(s.world, &recordProblem)) {
+        std::fprintf(stderr, "rubble: --record: %s: %s\n", s.options.record.c_str(),
+                     recordProblem.c_str());
+        s.code = 1;
+    }
     if (!s.options.screenshot.empty()) s.Screenshot(s.options.screenshot);
     if (s.audioDump) {
         std::string error;

@@ -171,7 +171,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"--headless --frames 0", "--frames: needs a whole number of at least 1"},
-        {"--headless --frames ten", "--frames: needs a whole number of at least 1"},
+        {"--headless --frames ten", "--frames: 'ten' is not a whole decimal number"},
+        {"--headless --seconds 0x10", "--seconds: '0x10' is not a decimal number"},
         {"--headless --seconds -1", "--seconds: needs a number of seconds above 0"},
         {"--headless --seconds 1e308", "--seconds: needs a number of seconds above 0 and at most"},
         {"--headless --frames 3000000000", "--frames: needs a whole number of at least 1"},
@@ -179,6 +180,10 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --screenshot shot.png", "--headless excludes --screenshot"},
         {"--frames 1 --screenshot /nonexistent/shot.png", "folder '/nonexistent' does not exist"},
         {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
+        {"--headless --frames 1 --record /nonexistent/play.txt",
+         "folder '/nonexistent' does not exist"},
+        // A stream without line ends is refused, not read for ever.
+        {"--headless --frames 5 --input /dev/zero", "/dev/zero:1: a line longer than"},
         {"--headless --frames 1 --seed -4", "--seed"},
         {"--headless --frames 1 --speed 2", "--speed"},
         {"--headless --frames 1 --autoplay-first-sale 3",
