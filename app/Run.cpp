@@ -121,21 +121,16 @@ void GameSessionDeleter::operator()(GameSession* session) const {
 
 namespace {
 
-// --check-content: every scene, prefab and asset of the content folder, against a scratch save.
+// --check-content: every scene, prefab and asset of the content folder.
 int CheckContentOnly(const Options& o) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     engine::RegisterEngineTypes();
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
-    // The scenes run against a scratch save, never the player's.
-    const fs::path scratch =
-        fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
-    engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+    // The scenes run against a save and an outbox in memory, never the player's.
+    engine::SetSaveStore(engine::KeyValueStore::InMemory());
+    engine::Analytics::UseRecorder();
     const int problems = CheckContent(stderr);
     engine::SetSaveStore(nullptr);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(scratch.string() + suffix, ec);
     if (problems == 0)
         std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
     else
@@ -159,8 +154,19 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
                      engine::ContentFilePath("build.json").c_str());
         return 1;
     }
-    if (!o.save.empty()) {
-        engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    // One game per save: a second one plays from memory, and a headless run, which has no
+    // player to tell, stops with the store's one line.
+    const std::string save = o.save.empty() ? engine::DefaultSavePath() : o.save;
+    auto store = engine::KeyValueStore::Open(save, engine::KeyValueStore::Lock::OneGame);
+    const bool heldElsewhere = store->heldByAnotherGame();
+    const bool inMemory = store->path().empty();
+    engine::SetSaveStore(std::move(store));
+    if (heldElsewhere && o.headless) return 2;
+    if (inMemory) {
+        // Whatever kept the save off its folder keeps the outbox off it too: the store's line
+        // says it once.
+        engine::Analytics::UseRecorder();
+    } else if (!o.save.empty()) {
         // Beside the save, as the default outbox is beside the default save: a run on another
         // save leaves the player's own data folder alone.
         engine::Analytics::SetOutboxPath(
