@@ -1,7 +1,9 @@
 // The rubble executable, run as a player or CI would run it.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <stb_image.h>
 #include <array>
@@ -22,8 +24,7 @@ struct RunOutput {
 
 // A file of this test's own: tests run in parallel processes.
 std::string Scratch(const std::string& name) {
-    return ::testing::TempDir() + "rubble-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+    return testenv::ScratchPath(name);
 }
 
 std::string ReadFile(const std::string& path) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -134,9 +136,8 @@ TEST_F(ContentTest, ATemplateSleepsAndItsClonesWakeWithReferencesRemapped) {
 // Each bad file stops the load with one message naming the file, the object, the component and
 // the field.
 TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
-    char pattern[] = "/tmp/rubble-content-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = testenv::ScratchPath("content");
+    fs::create_directories(root);
     SetContentRoot(root);
     auto write = [&](const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(root + "/" + path).parent_path());
@@ -276,9 +277,7 @@ TEST_F(ContentTest, TheBuildListNumbersAndNamesTheScenes) {
 
 // Assets are cached by content path; under another root that path is another file.
 TEST_F(ContentTest, ANewContentRootLoadsItsOwnAssetsAndKeepsHandedOutOnesValid) {
-    char pattern[] = "/tmp/rubble-root-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = testenv::ScratchPath("root");
     fs::create_directories(root + "/assets");
     std::ofstream(root + "/assets/tuning.json") << R"({"type": "Tuning", "fields": {"Speed": 9}})";
 

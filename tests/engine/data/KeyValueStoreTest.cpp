@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,9 +29,8 @@ namespace {
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rubble-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
+        _dir = testenv::ScratchPath("store");
+        fs::create_directories(_dir);
         _path = _dir + "/save.db";
     }
     void TearDown() override { fs::remove_all(_dir); }
@@ -462,10 +463,11 @@ TEST_F(KeyValueStoreTest, TheSaveStoreIsTheOneSetAndTheDefaultPathFollowsXdg) {
     EXPECT_EQ(KeyValueStore::Open(_path)->GetInt("CashAmount"), 9);
     SetSaveStore(nullptr);
 
-    setenv("XDG_DATA_HOME", "/data/home", 1);
+    testenv::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/data/home");
     EXPECT_EQ(DefaultSavePath(), "/data/home/rubble/save.db");
-    setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as the XDG rules say
-    setenv("HOME", "/home/player", 1);
+    env.Set("XDG_DATA_HOME", "relative");  // ignored, as the XDG rules say
+    env.Set("HOME", "/home/player");
     EXPECT_EQ(DefaultSavePath(), "/home/player/.local/share/rubble/save.db");
 }
 
@@ -642,14 +644,17 @@ TEST_F(KeyValueStoreTest, APathThatIsNotAFileIsRefusedInOneLineAndNothingIsMadeB
          "a FIFO"},
         {"Socket",
          [](const std::string& dir) {
-             const std::string path = dir + "/socket";
+             // Bound by a relative name: the folder's path is longer than a socket's may be.
+             const fs::path back = fs::current_path();
+             fs::current_path(dir);
              const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
              sockaddr_un address{};
              address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+             std::snprintf(address.sun_path, sizeof address.sun_path, "socket");
              EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
              close(fd);
-             return path;
+             fs::current_path(back);
+             return dir + "/socket";
          },
          "a socket"},
         {"DeviceThroughALink",

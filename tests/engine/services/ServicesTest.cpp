@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -26,8 +28,7 @@ void ReportLevels() {
 }
 
 TEST(AnalyticsTest, OutboxHoldsTheCallsInOrderWithTheirParameters) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("rubble-analytics-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = testenv::ScratchPath("analytics");
     std::filesystem::remove_all(dir);
     Analytics::SetOutboxPath((dir / "analytics.jsonl").string());
     ReportLevels();
@@ -70,10 +71,11 @@ TEST(AnalyticsTest, RecorderKeepsCallsAndSocialInitCompletesAtOnce) {
 }
 
 TEST(AnalyticsTest, DefaultOutboxLivesInTheDataDirectory) {
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
-    EXPECT_EQ(Analytics::DefaultOutboxPath(), "/tmp/xdg-data/rubble/analytics.jsonl");
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", "/home/player", 1);
+    testenv::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/data/xdg-data");
+    EXPECT_EQ(Analytics::DefaultOutboxPath(), "/data/xdg-data/rubble/analytics.jsonl");
+    env.Unset("XDG_DATA_HOME");
+    env.Set("HOME", "/home/player");
     EXPECT_EQ(Analytics::DefaultOutboxPath(), "/home/player/.local/share/rubble/analytics.jsonl");
 }
 
