@@ -155,6 +155,29 @@ TEST(RubbleTest, ALevelThatCannotLoadStopsTheStartWithExit1) {
     }
 }
 
+// A scene, a prefab and an asset nested 100 000 levels deep: each is a located problem.
+TEST(RubbleTest, CheckContentNamesEveryFileNestedPastTheLimit) {
+    const std::string dir = Scratch("deep");
+    const std::string levels = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<const char*, std::string> files[] = {
+        {"build.json", R"({"scenes": ["scenes/deep.json"]})"},
+        {"scenes/deep.json", R"({"objects": [{"name": "A", "children": )" + levels + "}]}"},
+        {"prefabs/deep.json", R"({"objects": [{"name": "B", "children": )" + levels + "}]}"},
+        {"assets/deep.json", R"({"type": "Tuning", "fields": {"Next": )" + levels + "}}"},
+    };
+    for (const auto& [file, text] : files) {
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + file).parent_path());
+        std::ofstream(dir + "/" + file) << text;
+    }
+    const RunOutput r = RunRubble(NoVideo, "--check-content --content '" + dir + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    for (const char* file : {"scenes/deep.json", "prefabs/deep.json", "assets/deep.json"})
+        EXPECT_NE(r.err.find(std::string(file) + ": line 1, column "), std::string::npos)
+            << file << "\n"
+            << r.err;
+    EXPECT_NE(r.err.find("3 problems"), std::string::npos) << r.err;
+}
+
 // A run on a save of its own keeps its analytics beside that save, out of the player's folder.
 TEST(RubbleTest, TheAnalyticsOutboxLivesBesideTheSaveGiven) {
     const std::string dir = Scratch("data");

@@ -168,7 +168,8 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
          {},
          {"is not a regular file but a socket"},
          ""},
-        {"Device", [](const std::string&) { return std::string("/dev/null"); },
+        {"Device",
+         [](const std::string&) { return std::string("/dev/null"); },
          {},
          {"'/dev/null' is not a regular file but a character device"},
          ""},
@@ -182,7 +183,8 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
          {true, -1, {}},
          {"cannot be written", "starts from its saved values", "progress is not saved"},
          "analytics"},
-        {"FullDiskForAFreshSave", [](const std::string& dir) { return dir + "/save.db"; },
+        {"FullDiskForAFreshSave",
+         [](const std::string& dir) { return dir + "/save.db"; },
          {false, 0, {}},
          {"cannot be created", "starts with an empty store"},
          "saved values"},
@@ -226,9 +228,8 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
 TEST(SaveGuardTest, OneGamePerSaveUntilAKillFreesIt) {
     const std::string save = testenv::ScratchPath("save.db");
     MakeSave(save, 777);
-    const Running first =
-        Start({"--headless", "--seconds", "100000", "--content", RUBBLE_CONTENT_DIR, "--save", save},
-              {});
+    const Running first = Start(
+        {"--headless", "--seconds", "100000", "--content", RUBBLE_CONTENT_DIR, "--save", save}, {});
     // The first game has the save once it has made its write-ahead log.
     for (int i = 0; i < 500 && !fs::exists(save + "-wal"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
