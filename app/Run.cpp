@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <set>
 
 #include <unistd.h>
 
@@ -22,9 +23,11 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Audio.h"
+#include "engine/view/UI.h"
 #include "game/GameTypes.h"
 
 namespace rubble {
@@ -93,6 +96,7 @@ struct GameSession {
     // Scenes checked once the first frame shows (building them takes several frames' time);
     // a failed check ends the run there, as a start that failed.
     std::vector<std::string> laterScenes;
+    std::set<std::string> checkedPictures;  // read once, at the start, with a window
     bool startFailed = false;
 
     GameSession() = default;
@@ -178,18 +182,41 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     return std::nullopt;
 }
 
+// A picture the world's interface shows that cannot be read, as "picture NAME: why"; "" when
+// every one reads. `checked` keeps the names already read.
+std::string BrokenPicture(const engine::World& world, std::set<std::string>& checked) {
+    std::vector<engine::Image*> images;
+    world.FindObjectsOfType(images, true);
+    for (const engine::Image* image : images) {
+        const std::string& name = image->texture();
+        if (!engine::IsPictureName(name) || !checked.insert(name).second) continue;
+        std::string problem = engine::ContentPathProblem(name);
+        if (problem.empty()) engine::CheckImageFile(engine::ContentFilePath(name), &problem);
+        if (!problem.empty()) return "picture " + name + ": " + problem;
+    }
+    return "";
+}
+
 // Every scene of the build list after the first (which the start loads) is built once, unwoken,
 // in a world of its own: a level that cannot load stops the run, naming the file, instead of
-// leaving the player on the loading screen when its turn comes. False when one cannot load.
-bool CheckLaterScenes(const std::vector<std::string>& files) {
+// leaving the player on the loading screen when its turn comes. With a window its pictures are
+// read too: a player would meet an empty box. False when one cannot load.
+bool CheckLaterScenes(const std::vector<std::string>& files, bool pictures,
+                      std::set<std::string>& checked) {
     if (files.empty()) return true;
     engine::World check;
     engine::InstallEngineSystems(check);
     for (const std::string& file : files) {
+        std::string broken;
         try {
-            engine::CheckSceneFile(check, file);
+            engine::CheckSceneFile(check, file, [&] {
+                if (pictures) broken = BrokenPicture(check, checked);
+            });
         } catch (const engine::ContentError& e) {
-            std::fprintf(stderr, "rubble: %s\n", e.what());
+            broken = e.what();
+        }
+        if (!broken.empty()) {
+            std::fprintf(stderr, "rubble: %s\n", broken.c_str());
             return false;
         }
     }
@@ -225,6 +252,10 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         }
         s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
                                                             world, *s.window);
+        if (const std::string broken = BrokenPicture(world, s.checkedPictures); !broken.empty()) {
+            std::fprintf(stderr, "rubble: %s\n", broken.c_str());
+            return 1;
+        }
     }
     // Only a window is heard; its device opens once the first frame shows (opening one takes
     // longer than a frame). Without an audio device the game plays silent: not an error.
@@ -320,7 +351,7 @@ bool StepGame(GameSession& s) {
         if (s.window) s.window->Present(engine::Window::Uncapped);
         result.firstFrameSeconds =
             std::chrono::duration<double>(Clock::now() - g_processStart).count();
-        if (!CheckLaterScenes(s.laterScenes)) {
+        if (!CheckLaterScenes(s.laterScenes, s.window != nullptr, s.checkedPictures)) {
             s.code = 1;
             s.startFailed = true;
             return false;

@@ -231,11 +231,12 @@ void detail::ActivateBuilt(World& world, SceneBuilder& builder) {
         o->MarkSurviveSceneLoads();
 }
 
-void CheckSceneFile(World& world, const std::string& path) {
+void CheckSceneFile(World& world, const std::string& path, const std::function<void()>& inspect) {
     SceneObject& staging = detail::CreateStaging(world, "Checking " + path);
     try {
         SceneBuilder builder(world, SceneSource::Read(path), staging.transform());
         builder.Finish();
+        if (inspect) inspect();
     } catch (...) {
         world.Destroy(staging);
         throw;

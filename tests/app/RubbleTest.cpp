@@ -178,6 +178,52 @@ TEST(RubbleTest, CheckContentNamesEveryFileNestedPastTheLimit) {
     EXPECT_NE(r.err.find("3 problems"), std::string::npos) << r.err;
 }
 
+// A PNG header of 65535 x 65535 pixels: more than stb_image takes.
+std::string HugePng() {
+    const unsigned char bytes[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0,    0,
+                                   13,   'I',  'H', 'D', 'R',  0,    0,    0xff, 0xff, 0,    0,
+                                   0xff, 0xff, 8,   6,   0,    0,    0,    0x9c, 0x3b, 0x7f, 0x2e};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// A picture the game shows that cannot be read stops a windowed start, naming it, as a level
+// that cannot load does; the content check gives the same verdict.
+TEST(RubbleTest, AWindowedStartWithAPictureThatCannotBeReadExits1NamingIt) {
+    const struct {
+        const char* picture;  // in the game's content
+        const char* bytes;    // nullptr: the file is missing
+        const char* verdict;
+    } cases[] = {
+        {"images/finger.png", nullptr, "missing file"},
+        {"images/loading.png", "not a picture", "cannot read the picture: unknown image type"},
+        {"images/sound_off.png", "", "cannot read the picture: too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string dir = Scratch("content");
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(RUBBLE_CONTENT_DIR, dir, std::filesystem::copy_options::recursive);
+        const std::string file = dir + "/" + c.picture;
+        std::filesystem::remove(file);
+        if (c.bytes) std::ofstream(file, std::ios::binary) << (*c.bytes ? c.bytes : HugePng());
+        const std::string line = std::string("rubble: picture ") + c.picture + ": " + c.verdict;
+
+        const RunOutput windowed = RunRubble(
+            "SDL_VIDEODRIVER=offscreen", "--frames 5 --no-audio --content '" + dir + "'" + Save());
+        EXPECT_EQ(windowed.exitCode, 1) << windowed.err;
+        EXPECT_NE(windowed.err.find(line), std::string::npos) << windowed.err;
+        const RunOutput headless =
+            RunRubble(NoVideo, "--headless --frames 5 --content '" + dir + "'" + Save());
+        EXPECT_EQ(headless.exitCode, 0) << "nothing is drawn: " << headless.err;
+        if (c.bytes) {
+            const RunOutput check = RunRubble(NoVideo, "--check-content --content '" + dir + "'");
+            EXPECT_EQ(check.exitCode, 1);
+            EXPECT_NE(check.err.find(std::string(c.picture) + ": " + c.verdict), std::string::npos)
+                << check.err;
+        }
+    }
+}
+
 // A run on a save of its own keeps its analytics beside that save, out of the player's folder.
 TEST(RubbleTest, TheAnalyticsOutboxLivesBesideTheSaveGiven) {
     const std::string dir = Scratch("data");
