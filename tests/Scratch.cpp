@@ -68,6 +68,7 @@ void BeginTestScratch(const std::string& testName) {
     s.made = false;
     RemoveAll(s.dir);
     s.env.Set("XDG_DATA_HOME", s.dir + "/data");
+    s.env.Set("XDG_CACHE_HOME", s.dir + "/cache");  // the GL driver's shader cache
 }
 
 void EndTestScratch() {

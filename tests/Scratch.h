@@ -2,8 +2,8 @@
 
 // Where tests write: each test has a folder of its own, removed with everything in it when the
 // test ends, under one folder per run of the test binary (<TempDir>/rubble-tests-<pid>, removed
-// when the run ends). The binary's listener also points XDG_DATA_HOME into the running test's
-// folder, so a default save or outbox lands there too.
+// when the run ends). The binary's listener also points XDG_DATA_HOME and XDG_CACHE_HOME into
+// the running test's folder, so a default save, an outbox or a shader cache lands there too.
 
 #include <initializer_list>
 #include <optional>

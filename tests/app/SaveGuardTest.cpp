@@ -106,17 +106,22 @@ void MakeSave(const std::string& path, int cash) {
 // waits for a writer).
 std::string Rows(const std::string& path) {
     if (!fs::is_regular_file(path)) return "";
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     std::string rows;
-    sqlite3_exec(
-        db, "SELECT key, quote(value) FROM store ORDER BY key",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) += std::string(values[0]) + "=" + values[1] + "\n";
-            return 0;
-        },
-        &rows, nullptr);
-    sqlite3_close(db);
+    // A folder the reader cannot write takes no -shm: the main file alone is read then, which
+    // is the whole of a save that was closed.
+    for (const std::string& name : {path, "file:" + path + "?immutable=1"}) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        const int rc = sqlite3_exec(
+            db, "SELECT key, quote(value) FROM store ORDER BY key",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) += std::string(values[0]) + "=" + values[1] + "\n";
+                return 0;
+            },
+            &rows, nullptr);
+        sqlite3_close(db);
+        if (rc == SQLITE_OK) break;
+    }
     return rows;
 }
 
