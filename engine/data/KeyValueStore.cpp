@@ -781,6 +781,14 @@ void KeyValueStore::RetryWaiting() {
     LeaveFile(reason);
 }
 
+bool KeyValueStore::StillWrites() {
+    if (_path.empty()) return false;
+    if (waitingChanges() > 0) return true;  // another program's lock: the file is there
+    const int rc = Transaction([] { return true; });
+    if (rc != SQLITE_OK && !Busy(rc)) LeaveFile(_problem);
+    return !_path.empty();
+}
+
 void KeyValueStore::SetInt(std::string_view key, int value) {
     Value v;
     v.i = value;
@@ -834,6 +842,19 @@ void SetSaveStore(std::unique_ptr<KeyValueStore> store) {
 
 void RetrySaveWrites() {
     if (auto& store = Installed()) store->RetryWaiting();
+}
+
+bool SaveSaysFolderFails(const std::string& folder) {
+    const auto& store = Installed();
+    if (!store || store->heldByAnotherGame()) return false;
+    auto resolved = [](fs::path p) {
+        std::error_code ec;
+        p = fs::weakly_canonical(p.empty() ? fs::path(".") : p, ec);
+        return ec ? fs::path() : p;
+    };
+    const fs::path saveFolder = resolved(fs::path(store->shownPath()).parent_path());
+    if (saveFolder.empty() || saveFolder != resolved(folder)) return false;
+    return !store->StillWrites();
 }
 
 std::string DefaultSavePath() {

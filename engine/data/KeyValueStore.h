@@ -72,10 +72,15 @@ public:
     void Flush();  // writes what waits if it can, then checkpoints the WAL
     // Writes the waiting changes if their retry is due; cheap when nothing waits.
     void RetryWaiting();
+    // Commits nothing but the serial, to learn whether the file still takes writes: false once
+    // the run is in memory (a file that fails now says so in its one line and leaves it).
+    bool StillWrites();
     size_t waitingChanges() const { return _waiting.size() + (_waitingDeleteAll ? 1 : 0); }
 
     // Where the store lives ("" when this run's progress is kept in memory only).
     const std::string& path() const { return _path; }
+    // The file this store was opened on, also once the run is in memory.
+    const std::string& shownPath() const { return _shownPath; }
     // Whether another running game holds the save (opened with Lock::OneGame): this run is in
     // memory.
     bool heldByAnotherGame() const { return _heldByAnotherGame; }
@@ -143,6 +148,9 @@ KeyValueStore& SaveStore();
 void SetSaveStore(std::unique_ptr<KeyValueStore> store);
 // Retries the installed store's waiting changes (once a frame, from the engine's systems).
 void RetrySaveWrites();
+// Whether the installed store keeps its file in `folder` and has said, or says now, that it
+// cannot write there: a neighbour that fails to write in the same folder adds no line of its own.
+bool SaveSaysFolderFails(const std::string& folder);
 std::string DefaultSavePath();  // $XDG_DATA_HOME/rubble/save.db, else ~/.local/share/rubble/save.db
 
 }  // namespace engine
