@@ -161,6 +161,8 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     // One game per save: a second one plays from memory, and a headless run, which has no
     // player to tell, stops with the store's one line.
     const std::string save = o.save.empty() ? engine::DefaultSavePath() : o.save;
+    // A store left by an earlier run in this process lets go of its lock first.
+    engine::SetSaveStore(nullptr);
     auto store = engine::KeyValueStore::Open(save, engine::KeyValueStore::Lock::OneGame);
     const bool heldElsewhere = store->heldByAnotherGame();
     const bool inMemory = store->path().empty();

@@ -44,8 +44,8 @@ using detail::SqliteDb;
 // column types, another key, a view, more objects) belongs to another program.
 constexpr std::string_view TableSql =
     "CREATE TABLE store (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
-// How long opening waits for another program's lock. Writes during play never wait: a change
-// that meets the lock waits in memory and is retried.
+// How long opening and reads wait for another program's lock. Writes during play never wait: a
+// change that meets the lock waits in memory and is retried.
 constexpr int BusyTimeoutMs = 1000;
 // How long the last retry waits when the store closes with changes still waiting.
 constexpr int ClosingTimeoutMs = 2000;
@@ -503,10 +503,11 @@ std::string KeyValueStore::OpenFile(const std::string& path) {
     const std::string create = "CREATE TABLE IF NOT EXISTS " + std::string(TableSql.substr(13));
     if (!Exec(raw, create.c_str()) || !Prepare()) return FailOpen(Reason(raw));
     // One empty commit proves the file, its log and its lock can be had for writing; a lock
-    // another program holds only makes the first changes wait.
+    // another program holds only makes the first changes wait. Later writes never wait.
+    _writeWaitMs = BusyTimeoutMs;
     const int touched = Transaction([] { return true; });
+    _writeWaitMs = 0;
     if (touched != SQLITE_OK && !Busy(touched)) return FailOpen(_problem);
-    sqlite3_busy_timeout(raw, 0);
     return {};
 }
 
@@ -565,7 +566,7 @@ void KeyValueStore::Close() {
 KeyValueStore::~KeyValueStore() {
     if (waitingChanges() > 0 && _db) {
         // The last chance for what waits: wait for the lock a little, then say what is lost.
-        sqlite3_busy_timeout(_db.get(), ClosingTimeoutMs);
+        _writeWaitMs = ClosingTimeoutMs;
         _retryAt = {};
         RetryWaiting();
         if (const size_t lost = waitingChanges(); lost > 0)
@@ -689,8 +690,10 @@ bool KeyValueStore::RunWaiting() {
 template <class Body>
 int KeyValueStore::Transaction(Body&& body) {
     sqlite3* db = _db.get();
+    sqlite3_busy_timeout(db, _writeWaitMs);
     int rc = sqlite3_step(_begin.get());
     sqlite3_reset(_begin.get());
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     if (rc == SQLITE_DONE) rc = body() ? SQLITE_OK : sqlite3_extended_errcode(db);
     if (rc == SQLITE_OK) {
         rc = sqlite3_step(_serial.get()) == SQLITE_ROW ? SQLITE_OK : sqlite3_extended_errcode(db);

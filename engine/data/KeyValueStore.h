@@ -137,6 +137,7 @@ private:
     bool _waitingDeleteAll = false;  // runs before the waiting changes
     Clock::time_point _retryAt{};
     Clock::duration _backoff{};
+    int _writeWaitMs = 0;  // how long a write waits for another program's lock (reads wait 1 s)
     int _lockFd = -1;
     bool _heldByAnotherGame = false;
     bool _flushFailureReported = false;

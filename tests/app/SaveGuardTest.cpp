@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,8 +89,10 @@ Outcome Finish(const Running& run) {
     return o;
 }
 
+// Plays on `save`; "" for the default save.
 Outcome Play(const std::string& save, const std::vector<std::string>& more, const Child& how = {}) {
-    std::vector<std::string> args{"--content", RUBBLE_CONTENT_DIR, "--save", save};
+    std::vector<std::string> args{"--content", RUBBLE_CONTENT_DIR};
+    if (!save.empty()) args.insert(args.end(), {"--save", save});
     args.insert(args.end(), more.begin(), more.end());
     return Finish(Start(args, how));
 }
@@ -144,6 +147,7 @@ struct SavePath {
     Child how;
     std::vector<const char*> said;  // in the one line on stderr
     const char* notSaid;            // nor this ("" for nothing)
+    bool defaultSave = false;       // the save of the data folder dir/data, not --save
 };
 
 TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlaysOn) {
@@ -188,6 +192,15 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
          {true, -1, {}},
          {"cannot be written", "starts from its saved values", "progress is not saved"},
          "analytics"},
+        {"UnusableDataFolder",
+         [](const std::string& dir) {
+             std::ofstream(dir + "/data") << "a file where the data folder goes";
+             return dir + "/data/rubble/save.db";
+         },
+         {},
+         {"cannot be created", "Not a directory", "starts with an empty store"},
+         "saved values",
+         true},
         {"FullDiskForAFreshSave",
          [](const std::string& dir) { return dir + "/save.db"; },
          {false, 0, {}},
@@ -210,7 +223,9 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
         const std::string before = Rows(save);
         const auto listing = Listing(dir);
 
-        const Outcome o = Play(save, Headless, c.how);
+        Child how = c.how;
+        if (c.defaultSave) how.env.push_back("XDG_DATA_HOME=" + dir + "/data");
+        const Outcome o = Play(c.defaultSave ? "" : save, Headless, how);
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
         EXPECT_EQ(o.exit, 0) << o.err;
         EXPECT_EQ(Lines(o.err), 1u) << o.err;
