@@ -250,11 +250,17 @@ TEST(SaveGuardTest, OneGamePerSaveUntilAKillFreesIt) {
     MakeSave(save, 777);
     const Running first = Start(
         {"--headless", "--seconds", "100000", "--content", RUBBLE_CONTENT_DIR, "--save", save}, {});
-    // The first game has the save once it has made its write-ahead log.
-    for (int i = 0; i < 500 && !fs::exists(save + "-wal"); ++i)
+    // The first game has the save once it has made its write-ahead log, and has started once
+    // what it writes at its start stops changing (it writes nothing while it stands idle).
+    for (int i = 0; i < 1500 && !fs::exists(save + "-wal"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const std::string rows = Rows(save);
+    std::string rows = Rows(save);
+    for (int i = 0; i < 30; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string now = Rows(save);
+        if (now == rows && now.find("IsTutorialDone") != std::string::npos) break;
+        rows = now;
+    }
     EXPECT_NE(rows.find("CashAmount=777"), std::string::npos) << rows;
 
     const Outcome headless = Play(save, {"--headless", "--frames", "600", "--autoplay"});
