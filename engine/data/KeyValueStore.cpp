@@ -508,6 +508,10 @@ std::string KeyValueStore::OpenFile(const std::string& path) {
     const int touched = Transaction([] { return true; });
     _writeWaitMs = 0;
     if (touched != SQLITE_OK && !Busy(touched)) return FailOpen(_problem);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return FailOpen("the file went as it was opened");
+    _device = static_cast<uint64_t>(info.st_dev);
+    _inode = static_cast<uint64_t>(info.st_ino);
     return {};
 }
 
@@ -744,7 +748,16 @@ void KeyValueStore::LeaveFile(const std::string& reason) {
         "); this run's progress from now on is not saved");
 }
 
+// Writes to a file that was removed or replaced would reach no save: a player's backup put back
+// while the game runs stays as it was put back.
+bool KeyValueStore::Gone() const {
+    struct stat info {};
+    return ::stat(_path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_dev) != _device ||
+           static_cast<uint64_t>(info.st_ino) != _inode;
+}
+
 void KeyValueStore::Apply(Op op, std::string_view key, const Value& value) {
+    if (!_path.empty() && Gone()) LeaveFile("the file was removed or replaced");
     if (_path.empty()) {
         Run(op, key, value);
         return;
@@ -769,6 +782,10 @@ void KeyValueStore::Apply(Op op, std::string_view key, const Value& value) {
 
 void KeyValueStore::RetryWaiting() {
     if (waitingChanges() == 0 || _path.empty() || Clock::now() < _retryAt) return;
+    if (Gone()) {
+        LeaveFile("the file was removed or replaced");
+        return;
+    }
     const int rc = Transaction([this] { return RunWaiting(); });
     if (rc == SQLITE_OK) {
         _waiting.clear();

@@ -124,6 +124,8 @@ private:
     void Keep(Op op, std::string_view key, const Value& value);
     void Wait();
     void LeaveFile(const std::string& reason);
+    // Whether the file at the path is no longer the one this store writes (removed, replaced).
+    bool Gone() const;
     // Runs `body` in one write transaction that bumps the serial: SQLITE_OK or the failure.
     template <class Body>
     int Transaction(Body&& body);
@@ -138,6 +140,7 @@ private:
     Clock::time_point _retryAt{};
     Clock::duration _backoff{};
     int _writeWaitMs = 0;  // how long a write waits for another program's lock (reads wait 1 s)
+    uint64_t _device = 0, _inode = 0;  // the file written, as it was opened
     int _lockFd = -1;
     bool _heldByAnotherGame = false;
     bool _flushFailureReported = false;

@@ -576,6 +576,32 @@ TEST_F(KeyValueStoreTest, ChangesStillWaitingWhenTheStoreClosesAreNamedInOneLine
     EXPECT_NE(err.find("the last 2 changes are not saved"), std::string::npos) << err;
 }
 
+TEST_F(KeyValueStoreTest, ASaveRemovedOrReplacedMidRunMovesTheRunToMemoryInOneLine) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        MakeSave(_dir + "/backup.db", 40);
+        auto store = KeyValueStore::Open(_path);
+        store->SetInt("CashAmount", 50);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(_path + suffix);
+        if (replaced) fs::rename(_dir + "/backup.db", _path);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            store->SetInt("CashAmount", 60 + i);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("the file was removed or replaced"), std::string::npos) << err;
+        EXPECT_EQ(store->path(), "");
+        EXPECT_EQ(store->GetInt("CashAmount"), 62);
+        store.reset();
+        if (replaced) {
+            EXPECT_EQ(OnDisk(_path, "CashAmount"), "40") << "the backup as it was put back";
+        }
+    }
+}
+
 // A child process that opens the save as a game does, sets a value and holds the store until it
 // is killed.
 pid_t HoldAsAGame(const std::string& path) {
