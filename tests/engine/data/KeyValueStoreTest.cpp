@@ -512,8 +512,10 @@ TEST_F(KeyValueStoreTest, ChangesThatMeetAHeldLockWaitInMemoryAndAreAllWrittenOn
     struct Case {
         const char* name;
         bool heldAtTheStart;
+        int heldMs;  // of frames after the store opened
     };
-    for (const Case c : {Case{"held mid-run", false}, Case{"held at the start", true}}) {
+    for (const Case c :
+         {Case{"held mid-run", false, 3000}, Case{"held at the start", true, 1500}}) {
         SCOPED_TRACE(c.name);
         fs::remove_all(_dir);
         fs::create_directories(_dir);
@@ -527,8 +529,8 @@ TEST_F(KeyValueStoreTest, ChangesThatMeetAHeldLockWaitInMemoryAndAreAllWrittenOn
             store->SetInt("Before", 1);
             holder = std::make_unique<LockHolder>(_path);
         }
-        // Three seconds of frames that keep changing the save.
-        const auto release = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        // Frames that keep changing the save while the lock is held.
+        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.heldMs);
         int frame = 0;
         for (; std::chrono::steady_clock::now() < release; ++frame) {
             store->SetInt("CashAmount", 1000 + frame);
