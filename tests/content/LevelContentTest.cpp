@@ -630,7 +630,8 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
 // The congratulation screen as a player sees it, rendered offscreen: once grown, its title
 // banner covers a good share of the picture.
 TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
     std::string error;
     window = engine::Window::Open(engine::WindowOptions{}, &error);
     ASSERT_TRUE(window) << "cannot render offscreen: " << error;

@@ -31,8 +31,9 @@ struct Rgb {
 
 class RenderTest : public ::testing::Test {
 protected:
+    testenv::ScopedEnv _env;  // put back after the window goes
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        _env.Set("SDL_VIDEODRIVER", "offscreen");
         std::string error;
         window = Window::Open(WindowOptions{}, &error);
         // No silent skip: a machine that cannot render offscreen fails here, saying why.
