@@ -2,8 +2,10 @@
 // autoplay bot at the controls and a fixed seed on a save of the test's own; the --report summary
 // is checked against the rules of the game.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <algorithm>
 #include <array>
@@ -29,8 +31,7 @@ constexpr bool Sanitized = false;
 #endif
 
 std::string Scratch(const std::string& name) {
-    return ::testing::TempDir() + "rubble-autoplay-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+    return testenv::ScratchPath(name);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -78,7 +79,7 @@ protected:
     Play Run(const std::string& limit, const std::string& more = "--autoplay",
              const std::string& env = "", const std::string& window = "--headless") {
         const std::string errPath = Scratch("stderr.txt");
-        const std::string cmd = "env XDG_DATA_HOME='" + ::testing::TempDir() + "' " + env + " '" +
+        const std::string cmd = "env XDG_DATA_HOME='" + Scratch("data") + "' " + env + " '" +
                                 RUBBLE_BINARY + "' " + window + " --report --seed " +
                                 std::to_string(seed) + " " + limit + " " + more + " --save '" +
                                 save + "' 2>'" + errPath + "'";

@@ -2,6 +2,8 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -634,7 +636,8 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
 // The congratulation screen as a player sees it, rendered offscreen: once grown, its title
 // banner covers a good share of the picture.
 TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
     std::string error;
     window = engine::Window::Open(engine::WindowOptions{}, &error);
     ASSERT_TRUE(window) << "cannot render offscreen: " << error;
@@ -1041,8 +1044,7 @@ struct RunOutcome {
     std::string out, err;
 };
 RunOutcome RunRubble(const std::string& args) {
-    const std::string err =
-        ::testing::TempDir() + "rubble-content-" + std::to_string(::getpid()) + ".stderr";
+    const std::string err = testenv::ScratchPath("check.stderr");
     const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
     RunOutcome run;
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -1069,8 +1071,7 @@ TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
     EXPECT_EQ(good.err, "");
 
     namespace fs = std::filesystem;
-    const fs::path copy =
-        fs::path(::testing::TempDir()) / ("rubble-bad-content-" + std::to_string(::getpid()));
+    const fs::path copy = testenv::ScratchPath("bad-content");
     fs::remove_all(copy);
     fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
     auto replace = [&](const char* file, const std::string& from, const std::string& to) {
@@ -1446,10 +1447,8 @@ struct ExecutableRun {
 };
 
 ExecutableRun RunExecutable(const std::string& args) {
-    // A name of this process's own: other test processes may share the temporary folder.
     static int runs = 0;
-    const std::string scratch = ::testing::TempDir() + "rubble-content-play-" +
-                                std::to_string(getpid()) + "-" + std::to_string(++runs);
+    const std::string scratch = testenv::ScratchPath("play-" + std::to_string(++runs));
     const std::string save = scratch + ".db";
     const std::string err = scratch + ".stderr";
     for (const std::string& file : {save, save + "-wal", save + "-shm"})
@@ -1487,8 +1486,7 @@ TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
 // to the first house's south side, then round it with the stick held and turning; the house is
 // down within the minute.
 TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
-    const std::string script =
-        ::testing::TempDir() + "rubble-circle-" + std::to_string(getpid()) + ".txt";
+    const std::string script = testenv::ScratchPath("circle.txt");
     {
         std::ofstream out(script);
         out << "0.3 key Up down\n3.4 key Up up\n3.4 key Left down\n4.3 key Left up\n"
