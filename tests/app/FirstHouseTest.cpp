@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <ostream>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,7 +119,7 @@ Script CircleWithKeys(Point start, const House& h, float radius, Point off, bool
     s.Reach({centre.x, centre.z - radius}, h.centre.z - h.half - 8.0f);
     s.StickOff();
     const std::vector<std::vector<std::string>> keys = {
-        {"Right"}, {"Right", "Up"}, {"Up"},   {"Up", "Left"},
+        {"Right"}, {"Right", "Up"},  {"Up"},   {"Up", "Left"},
         {"Left"},  {"Left", "Down"}, {"Down"}, {"Down", "Right"}};
     const float side = 2.0f * radius * std::tan(3.14159265f / static_cast<float>(sides));
     const int step = 8 / sides;
@@ -266,7 +266,8 @@ std::vector<Technique> Techniques() {
     using P = Point;
     std::vector<Technique> t;
     auto stick = [&](const char* name, float r, P off, bool ccw) {
-        t.push_back({name, [=](P s, const House& h) { return CircleWithStick(s, h, r, off, ccw); }});
+        t.push_back(
+            {name, [=](P s, const House& h) { return CircleWithStick(s, h, r, off, ccw); }});
     };
     stick("StickCircleOf4", 4.0f, {}, true);
     stick("StickCircleOf6Clockwise", 6.0f, {}, false);
@@ -275,19 +276,19 @@ std::vector<Technique> Techniques() {
     stick("StickCircleOf6TwoOffEast", 6.0f, {2.0f, 0.0f}, true);
     stick("StickCircleOf8TwoOffNorth", 8.0f, {0.0f, 2.0f}, true);
     auto keys = [&](const char* name, float r, P off, bool ccw, int sides) {
-        t.push_back({name, [=](P s, const House& h) {
-                         return CircleWithKeys(s, h, r, off, ccw, sides);
-                     }});
+        t.push_back(
+            {name, [=](P s, const House& h) { return CircleWithKeys(s, h, r, off, ccw, sides); }});
     };
     keys("KeysOctagonOf5", 5.0f, {}, true, 8);
     keys("KeysOctagonOf8OneOffClockwise", 8.0f, {1.0f, 1.0f}, false, 8);
     keys("KeysSquareOf6", 6.0f, {}, true, 4);
-    t.push_back({"DriveByStickReversed", [](P s, const House& h) { return DriveBy(s, h, 1.5f, false); }});
+    t.push_back(
+        {"DriveByStickReversed", [](P s, const House& h) { return DriveBy(s, h, 1.5f, false); }});
     t.push_back({"DriveByUTurns", [](P s, const House& h) { return DriveBy(s, h, 2.0f, true); }});
-    t.push_back({"RamAndBackOff", [](P s, const House& h) { return Ram(s, h, 0.0f, 1.0f, 1.5f, false); }});
-    t.push_back({"RamFromTheEastLeaningIn", [](P s, const House& h) {
-                     return Ram(s, h, -0.5f, 3.0f, 1.0f, true);
-                 }});
+    t.push_back(
+        {"RamAndBackOff", [](P s, const House& h) { return Ram(s, h, 0.0f, 1.0f, 1.5f, false); }});
+    t.push_back({"RamFromTheEastLeaningIn",
+                 [](P s, const House& h) { return Ram(s, h, -0.5f, 3.0f, 1.0f, true); }});
     return t;
 }
 

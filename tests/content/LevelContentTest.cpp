@@ -1156,6 +1156,60 @@ TEST_F(LevelContentTest, AChainTornByAWedgedLinkIsPutBackWhole) {
               6.5f);
 }
 
+// A chain torn while the vehicle heads north, south, east or west: the guard brings the links
+// and the ball back behind the vehicle's heading, gliding there without a jump.
+TEST_F(LevelContentTest, AChainPutBackLiesBehindTheHeadingAndGlidesThere) {
+    struct Heading {
+        const char* name;
+        Vec2 way;  // stick direction, screen right / up = world +x / +z
+    };
+    for (const Heading& h : {Heading{"north", {0, 1}}, Heading{"south", {0, -1}},
+                             Heading{"east", {1, 0}}, Heading{"west", {-1, 0}}}) {
+        SCOPED_TRACE(h.name);
+        scenes->LoadSceneNow(1);
+        world.RunFrames(60);
+        engine::SceneObject* chain = world.Find("Demolisher/Chain");
+        engine::SceneObject* ball = world.Find("Demolisher/Chain/Ball");
+        ASSERT_TRUE(chain && ball);
+        const game::ChainGuard& guard = *chain->GetComponent<game::ChainGuard>();
+        // Drive a second that way and stop: the vehicle faces it, the ball trails behind.
+        for (int frame = 0; frame < 60; ++frame) {
+            Steer(h.way);
+            world.RunFrames(1);
+        }
+        Release();
+        world.RunFrames(60);
+        const int before = guard.resets();
+
+        // A link wedged far off to one side tears the chain.
+        engine::Rigidbody* link =
+            world.Find("Demolisher/Chain/Link2")->GetComponent<engine::Rigidbody>();
+        link->SetIsKinematic(true);
+        link->MovePosition(link->position() + Vec3(-h.way.y, 0, h.way.x) * 8.0f);
+        float longestStep = 0.0f;
+        bool glided = false;
+        Vec3 last = ball->transform().position();
+        for (int frame = 0; frame < 120 && !(glided && !guard.puttingBack()); ++frame) {
+            world.RunFrames(1);
+            const Vec3 at = ball->transform().position();
+            if (guard.puttingBack()) {
+                glided = true;
+                longestStep = std::max(longestStep, glm::distance(at, last));
+            }
+            last = at;
+        }
+        link->SetIsKinematic(false);
+        ASSERT_EQ(guard.resets(), before + 1);
+        ASSERT_FALSE(guard.puttingBack()) << "the glide ends";
+        EXPECT_LE(longestStep, 1.5f) << "the ball jumped";
+        const Vec3 off = ball->transform().position() - chain->transform().position();
+        const float behind = -(off.x * h.way.x + off.z * h.way.y);
+        const float aside = std::fabs(off.x * h.way.y - off.z * h.way.x);
+        EXPECT_GT(behind, 4.5f) << "behind the vehicle";
+        EXPECT_LT(aside, 1.0f);
+    }
+}
+
 // A long play as a player makes it: every island of every level cleared, loot swept up and sold,
 // and on through the next-level zone, scene 1 -> 2 -> 3 -> 1. Collected loot goes back to its
 // pool, so the world ends the cycle as big as it was after the first scene; and the arrow always
