@@ -24,6 +24,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/motion/LineRenderer.h"
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
@@ -871,9 +872,27 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(world.Find("Demolisher/Arrow")->activeSelf());
     game::GameManager& gm = *game::GameManager::Instance;
     EXPECT_FALSE(gm.CanUseShop);
+    // The guides to the swing: a ring on the ground round the house where to drive, and a
+    // finger drawing the circle on the stick.
+    engine::SceneObject* ring = world.Find("CircleGuide");
+    engine::SceneObject* finger = world.Find("UI/Joystick/Background/StickGuide");
+    ASSERT_TRUE(ring && finger);
+    EXPECT_TRUE(ring->activeInHierarchy());
+    EXPECT_TRUE(finger->activeInHierarchy());
+    const Vec3 centre = house->transform().position();
+    const engine::LineRenderer* line = ring->GetComponent<engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->positionCount(), 12);
+    for (int i = 0; i < line->positionCount(); ++i) {
+        const Vec3 off = line->WorldPosition(i) - centre;
+        EXPECT_NEAR(std::hypot(off.x, off.z), 6.0f, 0.5f) << "point " << i;
+        EXPECT_LT(std::fabs(line->WorldPosition(i).y), 0.2f) << "on the ground";
+    }
+    const Vec3 fingerWas = finger->transform().position();
+    world.RunFrames(30);
+    EXPECT_GT(glm::distance(finger->transform().position(), fingerWas), 50.0f) << "it draws";
 
     auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
-    const Vec3 centre = house->transform().position();
     driveTo(centre - Vec3(0, 0, CircleRadius), 0.3f);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
     // Round the house until the ball first lands a hit.
@@ -881,6 +900,8 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
                  [&] { return save.store().GetInt(game::StoreKeys::TutorialFirstStep) != 0; });
     ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
     EXPECT_FALSE(hint->activeSelf());
+    EXPECT_FALSE(ring->activeInHierarchy()) << "the guides go at the first hit";
+    EXPECT_FALSE(finger->activeInHierarchy());
     world.RunFrames(1);
     EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
     EXPECT_FALSE(gm.CanUseShop);
@@ -907,6 +928,27 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// A save past the first step never shows its guides again, on any level scene.
+TEST_F(LevelContentTest, TheSwingGuidesNeverShowPastTheFirstStep) {
+    save.store().SetInt(game::StoreKeys::TutorialFirstStep, 1);
+    for (int scene : {1, 2, 3}) {
+        SCOPED_TRACE(scene);
+        scenes->LoadSceneNow(scene);
+        for (int frame = 0; frame < 30; ++frame) {
+            world.RunFrames(1);
+            // Found shown or not: a world's own search skips what is switched off.
+            const engine::SceneObject* ring = nullptr;
+            for (const engine::Transform* root : world.roots())
+                if (root->sceneObject().name() == "CircleGuide") ring = &root->sceneObject();
+            const engine::Transform* finger =
+                world.Find("UI")->transform().Find("Joystick/Background/StickGuide");
+            ASSERT_NE(finger, nullptr);
+            EXPECT_FALSE(ring && ring->activeInHierarchy());
+            EXPECT_FALSE(finger->sceneObject().activeInHierarchy());
+        }
+    }
 }
 
 // Runs the executable with `args`, returning its exit status, stdout and stderr.
