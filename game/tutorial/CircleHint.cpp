@@ -16,10 +16,10 @@ void CircleHint::OnEnable() {
 
 void CircleHint::Update() {
     const double turns = (world().clock().unscaledTime - _since) / _secondsPerTurn;
-    const double angle = 2.0 * 3.14159265358979 * (turns - std::floor(turns)) - 3.14159265358979 / 2;
+    const double angle =
+        2.0 * 3.14159265358979 * (turns - std::floor(turns)) - 3.14159265358979 / 2;
     transform().SetLocalPosition(_centre + engine::Vec3(static_cast<float>(std::cos(angle)),
-                                                        static_cast<float>(std::sin(angle)),
-                                                        0.0f) *
+                                                        static_cast<float>(std::sin(angle)), 0.0f) *
                                                _radius);
 }
 

@@ -21,9 +21,9 @@ protected:
 
 private:
     engine::Vec3 _centre{0.0f};
-    float _radius = 100.0f;          // in its parent's units (canvas units on the UI)
+    float _radius = 100.0f;  // in its parent's units (canvas units on the UI)
     float _secondsPerTurn = 2.5f;
-    double _since = 0.0;             // real time at which it last showed
+    double _since = 0.0;  // real time at which it last showed
 };
 
 }  // namespace game
