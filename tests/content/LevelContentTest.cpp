@@ -38,6 +38,7 @@
 #include "engine/view/VirtualCamera.h"
 #include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
+#include "game/buildings/BuildingBreak.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/BaseController.h"
@@ -1196,6 +1197,50 @@ TEST_F(LevelContentTest, AChainTornByAWedgedLinkIsPutBackWhole) {
     EXPECT_LT(glm::distance(chain->transform().position(),
                             world.Find("Demolisher/Chain/Ball")->transform().position()),
               6.5f);
+}
+
+// What breaking leaves about never lies on the base: loot and fragments that land there are
+// cleared away at once (the loot back into its pool), while the same on the island stay.
+TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsClearedAway) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    const game::BuildParams& level0 = *game::DataStorage::Instance->BuildingParams[0];
+    struct Drop {
+        const char* where;
+        Vec3 at;
+        bool onBase;
+    };
+    const Drop drops[] = {{"on the base", {5, 3, -30}, true},
+                          {"over the base's edge", {-4, 6, -23}, true},
+                          {"on the island", {16, 3, 2}, false}};
+    std::vector<std::pair<const Drop*, engine::ObjPtr<game::SomeItem>>> loot;
+    for (const Drop& d : drops) {
+        const size_t before = gm.unreceiveItems.size();
+        ASSERT_TRUE(game::CountBreakAndDropLoot(d.at, 2, level0.ItemConfig));
+        for (size_t i = before; i < gm.unreceiveItems.size(); ++i)
+            loot.emplace_back(&d, gm.unreceiveItems[i]);
+    }
+    // A wall's fragments, shown where the loot of the first drop fell.
+    engine::SceneObject* wall = world.Find("Island1/Buildings/LongHouse3/WallLeft");
+    ASSERT_NE(wall, nullptr);
+    engine::SceneObject& fragments = wall->transform().GetChild(1)->sceneObject();
+    fragments.transform().SetPosition(drops[0].at);
+    fragments.SetActive(true);
+    world.RunSeconds(1.5f);  // well before fragments bury themselves
+
+    for (const auto& [drop, item] : loot) {
+        SCOPED_TRACE(drop->where);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->sceneObject().activeSelf(), !drop->onBase);
+    }
+    for (int i = 0; i < fragments.transform().childCount(); ++i)
+        EXPECT_FALSE(fragments.transform().GetChild(i)->sceneObject().activeSelf())
+            << "fragment " << i;
+    // Loot cleared from the base is taken again by the next break, not made anew.
+    const int lootBefore = static_cast<int>(All<game::SomeItem>().size());
+    ASSERT_TRUE(game::CountBreakAndDropLoot(drops[2].at, 2, level0.ItemConfig));
+    EXPECT_EQ(static_cast<int>(All<game::SomeItem>().size()), lootBefore);
 }
 
 // A chain torn while the vehicle heads north, south, east or west: the guard brings the links
