@@ -49,6 +49,7 @@
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/ChainGuard.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/demolisher/SwingAssist.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
@@ -395,9 +396,15 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
             n += !part->_isDestroyed;
         return n;
     };
+    const engine::SceneObject* assistObject = world.Find("SwingAssist");
+    ASSERT_NE(assistObject, nullptr);
+    const game::SwingAssist& assist = *assistObject->GetComponent<game::SwingAssist>();
+    EXPECT_TRUE(assist.Active()) << "it helps the first swing";
     const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
     EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
     EXPECT_LT(took, 60.0f);
+    world.RunFrames(2);
+    EXPECT_FALSE(assist.Active()) << "the later houses take the swing as it is";
     const game::ChainGuard* guard =
         world.Find("Demolisher/Chain")->GetComponent<game::ChainGuard>();
     ASSERT_NE(guard, nullptr);
