@@ -4,11 +4,15 @@
 
 namespace game {
 
-// Keeps the base clear of what breaking leaves about: loot, building fragments and obstacle
-// pieces that come into the base's zone (flung there, or pushed over the bridge by a full
-// vehicle) are switched off at once; loot goes back to its pool as it is switched off. The cargo
-// flying into the factory is not loot and passes.
+// Keeps the base clear of what breaking leaves about. Loot that comes into the base's zone
+// (flung there, or pushed over the bridge by a vehicle whose cargo is full) is put back on the
+// island just past the zone's island side, at rest, still to be collected; building fragments
+// and obstacle pieces are switched off. The cargo flying into the factory is not loot and passes.
 class BaseSweeper final : public engine::Component {
+public:
+    // How far past the zone's island side returned loot is put down.
+    static constexpr float ReturnMargin = 1.5f;
+
 protected:
     void OnTriggerEnter(engine::Collider& other) override;
 };

@@ -1206,13 +1206,15 @@ TEST_F(LevelContentTest, AChainTornByAWedgedLinkIsPutBackWhole) {
               6.5f);
 }
 
-// What breaking leaves about never lies on the base: loot and fragments that land there are
-// cleared away at once (the loot back into its pool), while the same on the island stay.
-TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsClearedAway) {
+// What breaking leaves about never lies on the base: loot that lands there is put back on the
+// island past the bridge, still to be collected, and fragments are cleared away; the same on the
+// island stay where they fell.
+TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsKeptOffIt) {
     scenes->LoadSceneNow(1);
     world.RunFrames(5);
     game::GameManager& gm = *game::GameManager::Instance;
     const game::BuildParams& level0 = *game::DataStorage::Instance->BuildingParams[0];
+    const float baseNorth = -22.0f;  // the base's island side
     struct Drop {
         const char* where;
         Vec3 at;
@@ -1220,6 +1222,7 @@ TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsClearedAway) {
     };
     const Drop drops[] = {{"on the base", {5, 3, -30}, true},
                           {"over the base's edge", {-4, 6, -23}, true},
+                          {"by the base's side wall", {11.8f, 2, -35}, true},
                           {"on the island", {16, 3, 2}, false}};
     std::vector<std::pair<const Drop*, engine::ObjPtr<game::SomeItem>>> loot;
     for (const Drop& d : drops) {
@@ -1239,15 +1242,18 @@ TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsClearedAway) {
     for (const auto& [drop, item] : loot) {
         SCOPED_TRACE(drop->where);
         ASSERT_TRUE(item);
-        EXPECT_EQ(item->sceneObject().activeSelf(), !drop->onBase);
+        EXPECT_TRUE(item->sceneObject().activeSelf()) << "still there to be collected";
+        const Vec3 at = item->transform().position();
+        EXPECT_GT(at.z, baseNorth) << "off the base";
+        EXPECT_GT(at.y, -0.1f) << "on the ground";
+        EXPECT_LT(at.y, 1.0f);
+        if (!drop->onBase) {
+            EXPECT_NEAR(at.x, drop->at.x, 1.5f) << "left where it fell";
+        }
     }
     for (int i = 0; i < fragments.transform().childCount(); ++i)
         EXPECT_FALSE(fragments.transform().GetChild(i)->sceneObject().activeSelf())
             << "fragment " << i;
-    // Loot cleared from the base is taken again by the next break, not made anew.
-    const int lootBefore = static_cast<int>(All<game::SomeItem>().size());
-    ASSERT_TRUE(game::CountBreakAndDropLoot(drops[2].at, 2, level0.ItemConfig));
-    EXPECT_EQ(static_cast<int>(All<game::SomeItem>().size()), lootBefore);
 }
 
 // A chain torn while the vehicle heads north, south, east or west: the guard brings the links
