@@ -6,6 +6,7 @@ changing a layout here (python3 scripts/gen_content.py) and commit what it chang
 Everything else in the level scenes (cameras, base, vehicle, tutorial) is left as it stands."""
 
 import json
+import math
 import os
 import sys
 
@@ -493,6 +494,20 @@ def add_confetti(objects):
             }]
 
 
+# The tutorial's ring round the first house: where to drive round it (the middle of the four
+# to eight units that work), drawn as a line on the ground.
+GUIDE_RADIUS = 6.0
+GUIDE_POINTS = 48
+
+
+def circle_guide_line():
+    points = [r3([GUIDE_RADIUS * math.cos(a), 0, GUIDE_RADIUS * math.sin(a)])
+              for a in (2 * math.pi * n / GUIDE_POINTS for n in range(GUIDE_POINTS + 1))]
+    return [{"type": "LineRenderer",
+             "fields": {"_positions": points, "_width": 0.3, "_color": "#FFF4C2",
+                        "_useWorldSpace": False}}]
+
+
 def write_scene(number, islands):
     path = os.path.join(ROOT, "scenes", "Level%d.json" % number)
     with open(path, encoding="utf-8") as f:
@@ -512,6 +527,11 @@ def write_scene(number, islands):
         if o.get("id") == "firstEnemyArrow":
             first = islands[0]["buildings"][0]
             o["position"] = [first[2], 7, first[3]]
+        if o.get("id") == "circleGuide":
+            first = islands[0]["buildings"][0]
+            o["position"] = [first[2], 0.05, first[3]]
+            o["components"] = circle_guide_line()
+            o.pop("children", None)
     add_confetti(objects)
     jsonfmt.write(path, scene)
 

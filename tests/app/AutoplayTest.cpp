@@ -192,8 +192,9 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
     EXPECT_GE(completed, 3);
-    // The run may end between an island's completion and the press that moves on.
-    EXPECT_GE(r["levelCounter"].get<int>(), completed) << "one level per island played";
+    // One level per island played: the run may end on an island complete but not yet left.
+    EXPECT_GE(r["levelCounter"].get<int>(), completed);
+    EXPECT_LE(r["levelCounter"].get<int>(), completed + 1);
     ExpectCashAddsUp(r);
     EXPECT_GT(r["partsBroken"].get<int>(), 0);
     EXPECT_FALSE(r["purchases"].empty());
