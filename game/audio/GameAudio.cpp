@@ -67,6 +67,7 @@ void GameAudio::ListenToScene() {
             ball->OnStrikeEvent.Subscribe(this, &GameAudio::BallStruck);
         _cargo = vehicle.GetComponentInChildren<StackController>(true);
         if (_cargo) {
+            _cargo->OnStackFullEvent.Subscribe(this, &GameAudio::CargoFilled);
             engine::ButtonBinding landed;
             landed.target = &sceneObject();
             landed.componentType = "GameAudio";
@@ -175,6 +176,10 @@ void GameAudio::CargoItemLanded() {
             fill = std::clamp(static_cast<float>(count) / static_cast<float>(capacity), 0.0f, 1.0f);
     }
     Effect(_sounds.itemLand, 1.0f, 0.9f + 0.7f * fill);
+}
+
+void GameAudio::CargoFilled() {
+    Effect(_sounds.cargoFull);
 }
 
 void GameAudio::ItemPaid(int) {
