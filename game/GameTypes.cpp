@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/view/VirtualCamera.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/audio/AudioTypes.h"
 #include "game/audio/GameAudio.h"
@@ -9,6 +10,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
+#include "game/core/SeeThrough.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/DemolisherTypes.h"
 #include "game/demolisher/StackController.h"
@@ -39,6 +41,8 @@ static_assert(Demolisher::ExecutionOrder == 0 && StackController::ExecutionOrder
               UIManager::ExecutionOrder == 0);
 static_assert(Tutorial::ExecutionOrder == 100, "a finished tutorial reaches the UI manager");
 static_assert(GameAudio::ExecutionOrder == 500, "listens to the events of what started before");
+static_assert(SeeThrough::ExecutionOrder > engine::CameraBrain::ExecutionOrder,
+              "sweeps from where the camera is this frame");
 
 void RegisterGameTypes(engine::ComponentRegistry& registry) {
     // A registered base before the types derived from it: lookups of a derived type take the

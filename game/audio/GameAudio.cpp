@@ -6,6 +6,7 @@
 
 #include "engine/view/UI.h"
 #include "game/buildings/BuildPart.h"
+#include "game/buildings/HouseCollapse.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
@@ -99,6 +100,10 @@ void GameAudio::ListenToScene() {
     world().FindObjectsOfType(parts, true);
     for (BuildPart* part : parts)
         part->OnBreakEvent.Subscribe(this, &GameAudio::PartBroke);
+    std::vector<HouseCollapse*> houses;
+    world().FindObjectsOfType(houses, true);
+    for (HouseCollapse* watch : houses)
+        watch->OnHouseCollapsedEvent.Subscribe(this, &GameAudio::HouseCollapsed);
     std::vector<SuperBuilding*> buildings;
     world().FindObjectsOfType(buildings, true);
     for (SuperBuilding* building : buildings)
@@ -151,12 +156,16 @@ void GameAudio::Effect(engine::SoundId sound, float volume, float pitch) {
 
 void GameAudio::BallStruck(float impactSpeed) {
     // Harder strikes are louder and a little deeper.
-    const float force = std::clamp(impactSpeed / 15.0f, 0.0f, 1.0f);
+    const float force = std::clamp(impactSpeed / Ball::HardImpactSpeed, 0.0f, 1.0f);
     Effect(_sounds.ballHit, 0.5f + 0.5f * force, 1.1f - 0.2f * force);
 }
 
 void GameAudio::PartBroke() {
     Effect(_sounds.partBreak);
+}
+
+void GameAudio::HouseCollapsed(engine::Vec3) {
+    Effect(_sounds.houseCollapse);
 }
 
 void GameAudio::BuildingCollapsed() {

@@ -45,6 +45,7 @@ private:
     void BallStruck(float impactSpeed);
     void PartBroke();
     void BuildingCollapsed();
+    void HouseCollapsed(engine::Vec3 at);
     void CargoFilled();
     void ItemPaid(int price);
     void Upgraded(int level);
