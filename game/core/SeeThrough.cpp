@@ -73,7 +73,8 @@ void SeeThrough::Fade(float dt) {
         Faded& f = _faded[static_cast<size_t>(i)];
         engine::MeshRenderer* r = f.renderer.Get();
         const float target = f.inTheWay ? _opacity : 1.0f;
-        f.fade = f.fade < target ? std::min(f.fade + step, target) : std::max(f.fade - step, target);
+        f.fade =
+            f.fade < target ? std::min(f.fade + step, target) : std::max(f.fade - step, target);
         if (r) r->SetFade(f.fade);
         if (!r || (!f.inTheWay && f.fade >= 1.0f)) {
             f = _faded[static_cast<size_t>(--_count)];

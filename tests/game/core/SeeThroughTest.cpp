@@ -59,10 +59,9 @@ protected:
         const int x = static_cast<int>((clip.x / clip.w + 1.0f) * 0.5f * width);
         const int y = static_cast<int>((1.0f - clip.y / clip.w) * 0.5f * height);
         EXPECT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << "on screen";
-        const uint8_t* p =
-            &pixels[(static_cast<size_t>(std::clamp(y, 0, height - 1)) * width +
-                     static_cast<size_t>(std::clamp(x, 0, width - 1))) *
-                    4];
+        const uint8_t* p = &pixels[(static_cast<size_t>(std::clamp(y, 0, height - 1)) * width +
+                                    static_cast<size_t>(std::clamp(x, 0, width - 1))) *
+                                   4];
         return {p[0], p[1], p[2]};
     }
 
