@@ -90,7 +90,8 @@ void CashPopups::Update() {
     if (_pulseAge >= 0.0f && _cashText) {
         _pulseAge += dt;
         const float t = _pulseSeconds > 0.0f ? _pulseAge / _pulseSeconds : 1.0f;
-        const float scale = t >= 1.0f ? 1.0f : 1.0f + (_pulseScale - 1.0f) * std::sin(3.14159265f * t);
+        const float scale =
+            t >= 1.0f ? 1.0f : 1.0f + (_pulseScale - 1.0f) * std::sin(3.14159265f * t);
         _cashText->transform().SetLocalScale(_cashScale * scale);
         if (t >= 1.0f) _pulseAge = -1.0f;
     }

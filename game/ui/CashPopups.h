@@ -35,7 +35,9 @@ public:
 
     // The labels showing now, newest last in no particular order; for tests and the report.
     int shownCount() const;
-    const engine::Text* label(int index) const { return _popups[static_cast<size_t>(index)].text.Get(); }
+    const engine::Text* label(int index) const {
+        return _popups[static_cast<size_t>(index)].text.Get();
+    }
     float cashScale() const;
 
 protected:

@@ -78,9 +78,9 @@ TEST_F(CashPopupsTest, MorePaymentsThanLabelsReuseTheOldest) {
     }
     const std::vector<std::string> shown = Shown();
     ASSERT_FALSE(shown.empty());
-    EXPECT_NE(std::find(shown.begin(), shown.end(),
-                        "+" + std::to_string(3 * game::CashPopups::PoolSize)),
-              shown.end())
+    EXPECT_NE(
+        std::find(shown.begin(), shown.end(), "+" + std::to_string(3 * game::CashPopups::PoolSize)),
+        shown.end())
         << "the newest payment shows";
 }
 
