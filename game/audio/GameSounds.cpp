@@ -1,6 +1,8 @@
 #include "game/audio/GameSounds.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,12 @@ struct Recipe {
     float peak;  // loudest sample after normalising
     engine::SoundSettings settings;
     std::vector<Layer> layers;
+    // Stretches copied once the layers are rendered: a bar of a tune that repeats an earlier one
+    // is rendered once.
+    struct Copy {
+        float from, to, seconds;
+    };
+    std::vector<Copy> copies = {};
 };
 
 // The recipes read as tables: one layer a line.
@@ -263,6 +271,13 @@ Recipe Music() {
         const Section& section = sections[bar / 8];
         const float barStart = Bar * static_cast<float>(bar);
         const float* chord = section.chords[bar % 8];
+        // Every bar keeps within its two seconds, so one that repeats the bar four before it (the
+        // same chord; the lead and the drums go by fours) is a copy of that one.
+        if (bar % 8 >= 4 && chord == section.chords[bar % 8 - 4]) {
+            r.copies.push_back({barStart - 4.0f * Bar, barStart, Bar});
+            continue;
+        }
+        const uint32_t seed = static_cast<uint32_t>(100 * (bar / 8) + 10 * (bar % 4));
         const float bassHz = NoteHz(chord[0]);
         for (float beat : {0.0f, 1.5f, 2.0f})
             r.layers.push_back({.wave = Wave::Triangle, .start = barStart + beat * Beat,
@@ -278,7 +293,7 @@ Recipe Music() {
                 r.layers.push_back({.wave = Wave::Noise, .start = at, .duration = 0.03f,
                                     .volume = eighth % 2 == 1 ? 0.09f : 0.05f, .attack = 0.001f,
                                     .decayPower = 2,
-                                    .seed = static_cast<uint32_t>(100 + bar * 8 + eighth)});
+                                    .seed = 1000 + seed + static_cast<uint32_t>(eighth)});
         }
         // The lead rests in every fourth bar, so each phrase breathes.
         if (bar % 4 != 3)
@@ -301,7 +316,7 @@ Recipe Music() {
             r.layers.push_back({.wave = Wave::Noise, .start = barStart + beat * Beat,
                                 .duration = 0.12f, .volume = 0.16f, .attack = 0.001f,
                                 .decayPower = 2.5f, .lowpassStartHz = 5000,
-                                .seed = static_cast<uint32_t>(900 + bar)});
+                                .seed = 2000 + seed});
     }
     return r;
 }
@@ -311,6 +326,15 @@ Recipe Music() {
 std::vector<float> Synthesize(const Recipe& recipe, int rate) {
     std::vector<float> samples =
         engine::Synth::Render(recipe.layers, recipe.seconds, rate, recipe.loop);
+    const auto sample = [rate](float seconds) {
+        return static_cast<size_t>(std::lround(seconds * static_cast<float>(rate)));
+    };
+    for (const Recipe::Copy& copy : recipe.copies) {
+        const size_t from = sample(copy.from), to = sample(copy.to), length = sample(copy.seconds);
+        if (std::max(from, to) + length <= samples.size())
+            std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(from), length,
+                        samples.begin() + static_cast<std::ptrdiff_t>(to));
+    }
     engine::Synth::Normalize(samples, recipe.peak);
     return samples;
 }
