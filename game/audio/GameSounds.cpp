@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -352,14 +353,16 @@ std::array<Recipe, SoundCount> Recipes() {
 }  // namespace
 
 GameSounds GameSounds::LoadInto(engine::AudioMixer& mixer) {
-    // Synthesised once per process at the usual rate: every later scene, and a mixer that was
-    // cleared, copies them. The same numbers always make the same samples, so a process reset
-    // has nothing to put back here.
+    // Synthesised once per process at the usual rate and shared by every later scene and
+    // every mixer (the tune alone is a dozen megabytes). The same numbers always make the same
+    // samples, so a process reset has nothing to put back here.
+    using Samples = std::shared_ptr<const std::vector<float>>;
     static const int cachedRate = engine::AudioMixer::DefaultSampleRate;
-    static const std::vector<std::vector<float>> cached = [] {
-        std::vector<std::vector<float>> out;
+    static const std::vector<Samples> cached = [] {
+        std::vector<Samples> out;
         for (const Recipe& recipe : Recipes())
-            out.push_back(Synthesize(recipe, cachedRate));
+            out.push_back(
+                std::make_shared<const std::vector<float>>(Synthesize(recipe, cachedRate)));
         return out;
     }();
 
@@ -369,10 +372,12 @@ GameSounds GameSounds::LoadInto(engine::AudioMixer& mixer) {
         const Recipe& recipe = recipes[i];
         ids[i] = mixer.FindSound(recipe.name);
         if (ids[i].valid()) continue;
-        ids[i] = mixer.AddSound(
-            std::string(recipe.name),
-            mixer.sampleRate() == cachedRate ? cached[i] : Synthesize(recipe, mixer.sampleRate()),
-            recipe.settings);
+        ids[i] = mixer.AddSharedSound(std::string(recipe.name),
+                                      mixer.sampleRate() == cachedRate
+                                          ? cached[i]
+                                          : std::make_shared<const std::vector<float>>(
+                                                Synthesize(recipe, mixer.sampleRate())),
+                                      recipe.settings);
     }
     return {ids[0], ids[1], ids[2], ids[3],  ids[4],  ids[5],  ids[6],
             ids[7], ids[8], ids[9], ids[10], ids[11], ids[12], ids[13]};
