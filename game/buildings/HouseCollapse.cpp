@@ -1,8 +1,11 @@
 #include "game/buildings/HouseCollapse.h"
 
+#include <algorithm>
+
 #include "game/buildings/BuildPart.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
+#include "game/level_management/Island.h"
 
 namespace game {
 
@@ -12,12 +15,26 @@ void HouseCollapse::Start() {
     dust.burst() = _dust;
     _emitter = &dust;
 
+    // A house is a child of an island's buildings parent; a part outside every island's falls
+    // back to the object above its own pair of part and fragments.
+    std::vector<const engine::Transform*> buildingParents;
+    if (const GameManager* gm = GameManager::Instance.Get())
+        for (const auto& island : gm->Islands)
+            if (island && island->buildingsParent())
+                buildingParents.push_back(island->buildingsParent());
+    const auto houseOf = [&](engine::Transform& part) -> engine::Transform* {
+        for (engine::Transform* t = &part; t->parent(); t = t->parent())
+            if (std::find(buildingParents.begin(), buildingParents.end(), t->parent()) !=
+                buildingParents.end())
+                return t;
+        engine::Transform* pair = part.parent();
+        return pair && pair->parent() ? pair->parent() : pair;
+    };
+
     std::vector<BuildPart*> parts;
     world().FindObjectsOfType(parts, true);
     for (BuildPart* part : parts) {
-        // A part sits beside its fragments under one object; the house holds those pairs.
-        engine::Transform* pair = part->transform().parent();
-        engine::Transform* house = pair && pair->parent() ? pair->parent() : pair;
+        engine::Transform* house = houseOf(part->transform());
         if (!house) continue;
         size_t index = 0;
         while (index < _houses.size() && _houses[index].root.Get() != house)

@@ -9,7 +9,7 @@
 namespace game {
 
 // The fall of a whole house. At scene start it groups the scene's building parts (the later
-// islands' too) by house: the object above each part's own pair of part and fragments. When the
+// islands' too) by house: the building under an island's buildings parent that holds them. When the
 // last standing part of a house of two or more parts breaks, a cloud of dust rises where the
 // house stood, the camera shakes briefly and OnHouseCollapsedEvent is raised (the collapse's
 // sound listens to it). One dust emitter serves every house: its particles live in the world, so

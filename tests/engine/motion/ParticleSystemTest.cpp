@@ -20,8 +20,12 @@ TEST(ParticleSystemTest, AStrengthScalesTheBurstWithinBounds) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {1.0f, 20, 0.2f}, {2.0f, 40, 0.2f * std::sqrt(2.0f)}, {0.5f, 10, 0.2f * std::sqrt(0.5f)},
-        {0.0f, 0, 0.0f},  {-3.0f, 0, 0.0f},                   {1e9f, 160, 0.2f * std::sqrt(8.0f)},
+        {1.0f, 20, 0.2f},
+        {2.0f, 40, 0.2f * std::sqrt(2.0f)},
+        {0.5f, 10, 0.2f * std::sqrt(0.5f)},
+        {0.0f, 0, 0.0f},
+        {-3.0f, 0, 0.0f},
+        {1e9f, 160, 0.2f * std::sqrt(8.0f)},
         {nan, 20, 0.2f},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "game/buildings/HouseCollapse.h"
 #include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
+#include "game/level_management/Island.h"
 #include "tests/game/ContentWorld.h"
 
 namespace {
@@ -21,7 +22,19 @@ TEST(HouseCollapseTest, TheLastStandingPartBringsTheHouseDownOnce) {
     world.FindObjectsOfType(found);
     ASSERT_EQ(found.size(), 1u) << "the level scene places it";
     game::HouseCollapse& watch = *found[0];
-    EXPECT_GT(watch.houseCount(), 10) << "every island's houses, the later ones too";
+    // One house per building of every island (the later, inactive islands' too) made of parts.
+    int buildings = 0;
+    for (const auto& island : game::GameManager::Instance->Islands) {
+        const engine::Transform* parent = island->buildingsParent();
+        ASSERT_NE(parent, nullptr);
+        for (int i = 0; i < parent->childCount(); ++i) {
+            std::vector<game::BuildPart*> inside;
+            parent->GetChild(i)->sceneObject().GetComponentsInChildren(inside, true);
+            if (!inside.empty()) ++buildings;
+        }
+    }
+    EXPECT_GT(buildings, 10);
+    EXPECT_EQ(watch.houseCount(), buildings);
 
     engine::SceneObject* house = world.Find("Island1/Buildings/HouseCream1");
     ASSERT_NE(house, nullptr);
