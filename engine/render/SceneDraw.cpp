@@ -92,7 +92,7 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
         if (!c.enabled()) continue;
         if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
             if (auto* filter = o.GetComponent<MeshFilter>()) {
-                out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->color());
+                out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->drawColor());
                 AddShadow(t, *filter, out);
             }
         } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
@@ -170,6 +170,31 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     out.AddShadow(cache.point, cache.normal, cache.radius, cache.alpha);
 }
 
+void SceneDraw::AddText(const Text& text, DrawList& out) {
+    const Rect r = text.WorldRect();
+    const float scale = text.transform().lossyScale().y;
+    const float size = text.fontSize() * scale;
+    const TextAlign align = AlignOf(text.alignment());
+    // Outline and boldness are copies of the glyphs drawn under the label, shifted a little.
+    const float outline = std::max(text.outlineWidth(), 0.0f) * scale;
+    const float thicken = text.bold() ? 0.035f * size : 0.0f;
+    if (outline > 0.0f) {
+        Color c = text.outlineColor();
+        c.a *= text.color().a;
+        for (int i = 0; i < 8; ++i) {
+            const float angle = static_cast<float>(i) * 0.78539816f;
+            const Vec2 shift = Vec2(std::cos(angle), std::sin(angle)) * outline +
+                               Vec2(std::cos(angle) > 0.0f ? thicken : 0.0f, 0.0f);
+            out.AddText(text.text(), r.min + shift, r.max + shift, size, c, align);
+        }
+    }
+    if (thicken > 0.0f)
+        for (float x : {0.5f * thicken, thicken})
+            out.AddText(text.text(), r.min + Vec2(x, 0.0f), r.max + Vec2(x, 0.0f), size,
+                        text.color(), align);
+    out.AddText(text.text(), r.min, r.max, size, text.color(), align);
+}
+
 void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
@@ -195,9 +220,7 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
             out.AddQuad(r.min, r.max, color, shape, (r.min - whole.min) / size,
                         (r.max - whole.min) / size);
         } else if (auto* text = dynamic_cast<Text*>(&c)) {
-            const Rect r = text->WorldRect();
-            out.AddText(text->text(), r.min, r.max, text->fontSize() * t.lossyScale().y,
-                        text->color(), AlignOf(text->alignment()));
+            AddText(*text, out);
         }
     }
     for (int i = 0; i < t.childCount(); ++i)

@@ -12,6 +12,7 @@ class Canvas;
 class Transform;
 class PhysicsWorld;
 class MeshFilter;
+class Text;
 
 // Fills a draw list from a world's view components: the camera (Camera::Main(), placed by its
 // camera brain), every active MeshRenderer with its MeshFilter, line renderers, particles, and
@@ -30,6 +31,7 @@ private:
     void Visit3D(const Transform& t, DrawList& out);
     void VisitUi(const Transform& t, DrawList& out);
     void AddShadow(const Transform& t, const MeshFilter& filter, DrawList& out);
+    void AddText(const Text& text, DrawList& out);
 
     // The last cast per transform (by handle slot); valid while the handle, its change version
     // and the physics world's static version are those it was cast with.

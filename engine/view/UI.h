@@ -134,8 +134,10 @@ struct EnumNames<TextAlignment> {
 };
 
 // A single- or multi-line label ('\n' breaks lines), vertically centred in its rectangle and
-// aligned horizontally as set. `fontSize` is the line height in canvas units. Text does not take
-// pointer hits unless asked to.
+// aligned horizontally as set. `fontSize` is the line height in canvas units. A bold label is
+// drawn thicker, and an outline of `outlineWidth` canvas units (0: none) rings every glyph in
+// `outlineColor`, so the label reads over any background. Text does not take pointer hits
+// unless asked to.
 class Text : public Widget {
 public:
     Text() { SetRaycastTarget(false); }
@@ -145,6 +147,9 @@ public:
         f("_fontSize", _fontSize);
         f("_color", _color);
         f("_alignment", _alignment);
+        f("_bold", _bold);
+        f("_outlineWidth", _outlineWidth);
+        f("_outlineColor", _outlineColor);
     }
 
     const std::string& text() const { return _text; }
@@ -155,12 +160,23 @@ public:
     void SetColor(const Color& c) { _color = c; }
     TextAlignment alignment() const { return _alignment; }
     void SetAlignment(TextAlignment a) { _alignment = a; }
+    bool bold() const { return _bold; }
+    void SetBold(bool bold) { _bold = bold; }
+    float outlineWidth() const { return _outlineWidth; }
+    Color outlineColor() const { return _outlineColor; }
+    void SetOutline(float width, const Color& color) {
+        _outlineWidth = width;
+        _outlineColor = color;
+    }
 
 private:
     std::string _text;
     float _fontSize = 48.0f;
     Color _color{0.0f, 0.0f, 0.0f, 1.0f};
     TextAlignment _alignment = TextAlignment::Center;
+    bool _bold = false;
+    float _outlineWidth = 0.0f;
+    Color _outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // A press (pointer down, then up inside) calls the bound operations in order, then raises

@@ -1,13 +1,13 @@
 // Pictures rendered offscreen (Mesa's EGL, no display), checked at known pixels.
 #include <gtest/gtest.h>
 
-#include "Scratch.h"
-
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "Scratch.h"
 #include "engine/core/Core.h"
 #include "engine/data/Content.h"
 #include "engine/motion/LineRenderer.h"
@@ -245,6 +245,70 @@ TEST_F(RenderTest, TextIsDrawnInsideItsBoxWithItsAlignment) {
     EXPECT_GT(litLeft, 2000) << "the glyphs start at the left edge";
     EXPECT_EQ(litRight, 0) << "three letters of 200 units do not reach the middle";
     EXPECT_EQ(litOutside, 0);
+}
+
+// The passing looks a game lays over a mesh: a fade lets what is behind show through, a tint
+// brightens it; neither touches the material.
+TEST_F(RenderTest, AFadedMeshShowsWhatIsBehindItAndATintedOneBrightens) {
+    AddCamera();
+    SceneObject& front = AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    AddBox({0, 0, 3}, 4.0f, {0, 1, 0, 1});
+    MeshRenderer& look = *front.GetComponent<MeshRenderer>();
+    Frame();
+    const Rgb solid = At(270, 480);
+    EXPECT_LT(solid.g, 20) << "the red box hides the green one";
+
+    look.SetFade(0.3f);
+    Frame();
+    const Rgb faded = At(270, 480);
+    EXPECT_GT(faded.g, 60) << "the green box shows through";
+    EXPECT_GT(faded.r, 20) << "and the red one is still there";
+
+    look.SetFade(1.0f);
+    look.SetTint({1, 1, 1, 1}, 0.8f);
+    Frame();
+    const Rgb flashed = At(270, 480);
+    EXPECT_GT(flashed.g, solid.g + 60) << "near white";
+    EXPECT_GT(flashed.b, solid.b + 60);
+    EXPECT_EQ(look.color().g, 0.0f) << "the material is untouched";
+
+    look.SetTint({1, 1, 1, 1}, std::nanf(""));
+    look.SetFade(std::nanf(""));
+    EXPECT_EQ(look.tintAmount(), 0.0f);
+    EXPECT_EQ(look.fade(), 1.0f);
+}
+
+// A bold, outlined label: the outline's colour rings the glyphs (none without an outline) and
+// the bold glyphs cover more than the plain ones.
+TEST_F(RenderTest, OutlinedAndBoldTextIsDrawnThickerWithARing) {
+    SceneObject& canvas = AddCanvas();
+    SceneObject& label = world->CreateObject("Label", &canvas.transform());
+    label.transform().SetLocalPosition({540, 960, 0});
+    Text& text = label.AddComponent<Text>();
+    text.SetSize({1000, 300});
+    text.SetText("FULL");
+    text.SetFontSize(160);
+    text.SetColor({1, 1, 1, 1});
+    auto count = [&] {
+        Frame();
+        int white = 0, dark = 0;
+        for (int y = 380; y < 580; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = At(x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+                if (p.r < 30 && p.g < 30 && p.b < 30) ++dark;
+            }
+        return std::pair{white, dark};
+    };
+    const auto [plainWhite, plainDark] = count();
+    EXPECT_EQ(plainDark, 0);
+    text.SetBold(true);
+    const auto [boldWhite, boldDark] = count();
+    EXPECT_GT(boldWhite, plainWhite * 11 / 10);
+    text.SetOutline(6.0f, {0, 0, 0, 1});
+    const auto [outlinedWhite, outlinedDark] = count();
+    EXPECT_GT(outlinedDark, plainWhite / 4) << "the ring";
+    EXPECT_GT(outlinedWhite, boldWhite * 8 / 10) << "the glyphs are drawn over it";
 }
 
 TEST_F(RenderTest, LineRendererDrawsAnUnlitRibbon) {
