@@ -3,8 +3,11 @@
 // tells the page's tests what is happening.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +15,9 @@
 #include "app/Run.h"
 #include "engine/core/Core.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/services/Haptics.h"
 #include "engine/view/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
@@ -25,6 +31,78 @@ long long frames = 0;
 double lastReport = 0.0;
 long long framesAtLastReport = 0;
 double stepMilliseconds = 0.0;  // time spent in frames since the last report
+
+// The world's share of the drawing buffer's pixels follows the frame rate: a phone at its full
+// pixel density cannot shade every pixel at 60 fps, so the world is drawn smaller (the UI keeps
+// every pixel) while frames run long, and larger again while they keep up. A scale that proved
+// too slow is not tried again for a while, so the scale settles instead of swinging.
+class RenderScale {
+public:
+    static constexpr float Lowest = 0.35f;
+    static constexpr int WindowFrames = 30;
+
+    // The new scale once a window of frames is over, else a negative number.
+    float OnFrame(double now) {
+        const double interval = _last > 0.0 ? now - _last : 0.0;
+        _last = now;
+        // A hidden page or a loading hitch says nothing about drawing.
+        if (interval > 250.0 || interval <= 0.0) {
+            Restart(now);
+            return -1.0f;
+        }
+        if (++_frames < WindowFrames) return -1.0f;
+        const double fps = _frames * 1000.0 / (now - _start);
+        Restart(now);
+        if (fps < 55.0) {
+            _ceiling = _scale;
+            _goodWindows = 0;
+            // Shading costs grow with the square of the scale.
+            _scale = std::max(Lowest, _scale * static_cast<float>(std::sqrt(fps / 60.0)) * 0.95f);
+            return _scale;
+        }
+        if (fps < 58.5) {
+            _goodWindows = 0;
+            return -1.0f;
+        }
+        // About ten seconds at 60 fps lets a too-slow scale be tried again.
+        if (++_goodWindows % 20 == 0) _ceiling = std::min(1.0f, _ceiling + 0.05f);
+        if (_goodWindows % 4 != 0 || _scale >= 1.0f) return -1.0f;
+        const float raised = std::min({1.0f, _scale + 0.05f, _ceiling - 0.02f});
+        if (raised <= _scale) return -1.0f;
+        _scale = raised;
+        return _scale;
+    }
+    float scale() const { return _scale; }
+
+private:
+    void Restart(double now) {
+        _start = now;
+        _frames = 0;
+    }
+    float _scale = 1.0f, _ceiling = 1.02f;
+    double _last = 0.0, _start = 0.0;
+    int _frames = 0, _goodWindows = 0;
+};
+RenderScale renderScale;
+
+void AdaptRenderScale() {
+    const float scale = renderScale.OnFrame(emscripten_get_now());
+    if (scale < 0.0f) return;
+    if (engine::Window* window = rubble::SessionWindow(*session))
+        window->renderer().SetWorldScale(scale);
+}
+
+// The game's haptic pulses become the phone's vibration (the game sends none while its
+// vibration toggle is off). A browser without a vibration motor ignores them.
+class VibrationHaptics : public engine::Haptics::Backend {
+public:
+    void Impact(engine::HapticImpact impact, const engine::HapticOptions&) override {
+        const int ms = impact == engine::HapticImpact::Light    ? 10
+                       : impact == engine::HapticImpact::Medium ? 20
+                                                                : 35;
+        EM_ASM(Module.rubbleVibrate && Module.rubbleVibrate($0), ms);
+    }
+};
 
 void Report() {
     const double now = emscripten_get_now();
@@ -40,8 +118,8 @@ void Report() {
     const game::Demolisher* vehicle =
         rubble::SessionWorld(*session).FindObjectOfType<game::Demolisher>();
     if (vehicle) p = vehicle->sceneObject().transform().position();
-    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms\n", frames, fps,
-                vehicle ? "at" : "none", p.x, p.y, p.z, step);
+    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms scale %.2f\n",
+                frames, fps, vehicle ? "at" : "none", p.x, p.y, p.z, step, renderScale.scale());
 }
 
 // The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
@@ -87,6 +165,7 @@ void Frame() {
             EM_ASM(Module.rubbleFirstFrame && Module.rubbleFirstFrame(););
         }
         KeepAudioToggle();
+        AdaptRenderScale();
         Report();
         return;
     }
@@ -115,6 +194,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rubble_web_quit() {
 }
 
 int main() {
+    engine::Haptics::SetBackend(std::make_unique<VibrationHaptics>());
     rubble::Options options;
     options.content = "/content";
     // How much of a save this page found: the reload test reads it.
