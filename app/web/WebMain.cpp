@@ -32,64 +32,77 @@ double lastReport = 0.0;
 long long framesAtLastReport = 0;
 double stepMilliseconds = 0.0;  // time spent in frames since the last report
 
-// The world's share of the drawing buffer's pixels follows the frame rate: a phone at its full
-// pixel density cannot shade every pixel at 60 fps, so the world is drawn smaller (the UI keeps
-// every pixel) while frames run long, and larger again while they keep up. A scale that proved
-// too slow is not tried again for a while, so the scale settles instead of swinging.
+// The drawing follows the frame rate, one step of a ladder at a time: a phone at its full pixel
+// density cannot fill every pixel at 60 fps. Going down, the world is drawn smaller first (the
+// UI keeps every pixel), then the drawing buffer's pixel ratio falls towards one buffer pixel a
+// CSS pixel, then the world shrinks further; going up retraces the steps. A step that proved too
+// slow is not tried again for a while, so the drawing settles instead of swinging.
 class RenderScale {
 public:
-    static constexpr float Lowest = 0.35f;
+    struct Step {
+        float density;  // of the page's capped pixel ratio, never below one pixel a CSS pixel
+        float world;    // of the drawing buffer's pixels along each axis
+    };
+    static constexpr std::array<Step, 9> Ladder = {{{1.0f, 1.0f},
+                                                    {1.0f, 0.85f},
+                                                    {1.0f, 0.7f},
+                                                    {0.85f, 0.7f},
+                                                    {0.75f, 0.7f},
+                                                    {0.65f, 0.7f},
+                                                    {0.5f, 0.7f},
+                                                    {0.5f, 0.5f},
+                                                    {0.5f, 0.35f}}};
     static constexpr int WindowFrames = 30;
 
-    // The new scale once a window of frames is over, else a negative number.
-    float OnFrame(double now) {
+    // True when a window of frames ended with a move to another step.
+    bool OnFrame(double now) {
         const double interval = _last > 0.0 ? now - _last : 0.0;
         _last = now;
         // A hidden page or a loading hitch says nothing about drawing.
         if (interval > 250.0 || interval <= 0.0) {
             Restart(now);
-            return -1.0f;
+            return false;
         }
-        if (++_frames < WindowFrames) return -1.0f;
+        if (++_frames < WindowFrames) return false;
         const double fps = _frames * 1000.0 / (now - _start);
         Restart(now);
+        const int last = static_cast<int>(Ladder.size()) - 1;
         if (fps < 55.0) {
-            _ceiling = _scale;
             _goodWindows = 0;
-            // Shading costs grow with the square of the scale.
-            _scale = std::max(Lowest, _scale * static_cast<float>(std::sqrt(fps / 60.0)) * 0.95f);
-            return _scale;
+            if (_step == last) return false;
+            _floor = _step + 1;  // this step was too slow
+            _step = std::min(last, _step + (fps < 40.0 ? 2 : 1));
+            return true;
         }
         if (fps < 58.5) {
             _goodWindows = 0;
-            return -1.0f;
+            return false;
         }
-        // About ten seconds at 60 fps lets a too-slow scale be tried again.
-        if (++_goodWindows % 20 == 0) _ceiling = std::min(1.0f, _ceiling + 0.05f);
-        if (_goodWindows % 4 != 0 || _scale >= 1.0f) return -1.0f;
-        const float raised = std::min({1.0f, _scale + 0.05f, _ceiling - 0.02f});
-        if (raised <= _scale) return -1.0f;
-        _scale = raised;
-        return _scale;
+        // About ten seconds at 60 fps lets a too-slow step be tried again.
+        if (++_goodWindows % 20 == 0) _floor = std::max(0, _floor - 1);
+        if (_goodWindows % 4 != 0 || _step == 0 || _step - 1 < _floor) return false;
+        --_step;
+        return true;
     }
-    float scale() const { return _scale; }
+    const Step& step() const { return Ladder[static_cast<size_t>(_step)]; }
 
 private:
     void Restart(double now) {
         _start = now;
         _frames = 0;
     }
-    float _scale = 1.0f, _ceiling = 1.02f;
+    int _step = 0, _floor = 0;
     double _last = 0.0, _start = 0.0;
     int _frames = 0, _goodWindows = 0;
 };
 RenderScale renderScale;
 
 void AdaptRenderScale() {
-    const float scale = renderScale.OnFrame(emscripten_get_now());
-    if (scale < 0.0f) return;
+    if (!renderScale.OnFrame(emscripten_get_now())) return;
+    const RenderScale::Step& step = renderScale.step();
     if (engine::Window* window = rubble::SessionWindow(*session))
-        window->renderer().SetWorldScale(scale);
+        window->renderer().SetWorldScale(step.world);
+    EM_ASM(Module.rubbleSetDensity($0), step.density);
 }
 
 // The game's haptic pulses become the phone's vibration (the game sends none while its
@@ -118,8 +131,14 @@ void Report() {
     const game::Demolisher* vehicle =
         rubble::SessionWorld(*session).FindObjectOfType<game::Demolisher>();
     if (vehicle) p = vehicle->sceneObject().transform().position();
-    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms scale %.2f\n",
-                frames, fps, vehicle ? "at" : "none", p.x, p.y, p.z, step, renderScale.scale());
+    int width = 0, height = 0;
+    if (engine::Window* window = rubble::SessionWindow(*session))
+        window->GetDrawableSize(width, height);
+    std::printf(
+        "rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms scale %.2f buffer "
+        "%dx%d\n",
+        frames, fps, vehicle ? "at" : "none", p.x, p.y, p.z, step, renderScale.step().world, width,
+        height);
 }
 
 // The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
@@ -156,6 +175,8 @@ void KeepAudioToggle() {
 }
 
 void Frame() {
+    // Before drawing: a drawing buffer resized after it would show this frame blank.
+    if (frames > 0) AdaptRenderScale();
     const double begin = emscripten_get_now();
     const bool playing = rubble::StepGame(*session);
     stepMilliseconds += emscripten_get_now() - begin;
@@ -165,7 +186,6 @@ void Frame() {
             EM_ASM(Module.rubbleFirstFrame && Module.rubbleFirstFrame(););
         }
         KeepAudioToggle();
-        AdaptRenderScale();
         Report();
         return;
     }

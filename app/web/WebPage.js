@@ -71,6 +71,7 @@
     gaveUp = true;
     if (runtimeInitialized && Module['pauseMainLoop']) Module['pauseMainLoop']();
     suspendAudio();
+    letSleep();
     if (releaseLock) { releaseLock(); releaseLock = null; }
     var button = document.getElementById('elsewhere-play');
     if (button) button.onclick = function () {
@@ -204,7 +205,10 @@
     }, function () {});
   }
   function letSleep() {
-    if (wakeLock) { var lock = wakeLock; wakeLock = null; lock.release().then(function () {}, function () {}); }
+    if (!wakeLock) return;
+    var lock = wakeLock;
+    wakeLock = null;
+    lock.release().then(function () { note('screen may sleep'); }, function () {});
   }
   Module['rubblePlaying'] = keepAwake;
 
@@ -234,6 +238,14 @@
     }
   });
   window.addEventListener('pagehide', function () { leave(true); });
+
+  // The share of the capped pixel ratio the drawing buffer gets: SDL sizes the buffer again on a
+  // resize event.
+  Module['rubbleSetDensity'] = function (density) {
+    if (Module['rubbleDensity'] === density) return;
+    Module['rubbleDensity'] = density;
+    window.dispatchEvent(new Event('resize'));
+  };
 
   // The game's haptic pulses, while its vibration toggle is on.
   Module['rubbleVibrate'] = function (ms) {
