@@ -83,6 +83,7 @@ serve-web: web
 test-web: web
 	node scripts/web/test-serve.js
 	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-web.js $(WEB)
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-phone.js $(WEB)
 
 # The page's transfer size, first frame on a slow network and frame rate at a phone's pixel
 # density in headless Chromium. WEB_CORES=0,1 pins the browser to those cores (taskset).

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Hooks.h"
 #include "app/Run.h"
 #include "engine/core/Core.h"
 #include "engine/data/KeyValueStore.h"
@@ -217,6 +218,10 @@ int main() {
     engine::Haptics::SetBackend(std::make_unique<VibrationHaptics>());
     rubble::Options options;
     options.content = "/content";
+    // The page's address ending in ?autoplay lets the game's bot play, as --autoplay does.
+    options.autoplay =
+        EM_ASM_INT(return new URLSearchParams(location.search).has('autoplay') ? 1 : 0;) == 1;
+    rubble::InstallGameHooks(options);
     // How much of a save this page found: the reload test reads it.
     constexpr std::array<std::string_view, 4> keys = {
         game::StoreKeys::IsTutorialDone, game::StoreKeys::CurrentSceneNumber,
