@@ -27,8 +27,8 @@ function canvasToPage(viewport, cx, cy) {
   return { x: left + (cx / 1080) * w, y: top + (1 - cy / 1920) * h };
 }
 
-function launch(userDataDir) {
-  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir, args: browserArgs });
+function launch(userDataDir, extraArgs = []) {
+  return puppeteer.launch({ executablePath: chromium, headless: true, userDataDir, args: [...browserArgs, ...extraArgs] });
 }
 
 // A new tab playing as the profile says.

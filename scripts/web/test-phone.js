@@ -4,9 +4,9 @@
 // keeps to the capped pixel ratio; two tabs never overwrite each other's progress (the second
 // says so and takes over only when asked, after the first has written its state; a tab whose
 // copy fell behind never writes it); a hidden page stops its game, its sound and its wake lock
-// and comes back; pulses vibrate while the vibration toggle is on; a landscape screen gets a
-// hint; the manifest and its icons are there, and the second visit starts with the server
-// stopped. Exits non-zero on any failure.
+// and comes back; the first tap starts the sound; pulses vibrate while the vibration toggle is
+// on; a landscape screen gets a hint; the manifest and its icons are there, and the second visit
+// starts with the server stopped. Exits non-zero on any failure.
 // Usage: test-phone.js DIR
 'use strict';
 const fs = require('fs');
@@ -290,6 +290,26 @@ async function hiddenPage(url) {
   }
 }
 
+// A phone's browser lets sound start only at a touch's end (a touch's start is not a gesture to
+// it): the first drag of the stick starts the game's sound.
+async function soundAtFirstTap(url) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-phone-'));
+  const browser = await launch(profile, ['--autoplay-policy=document-user-activation-required']);
+  try {
+    const { page, log, cdp } = await opened(browser, url);
+    await log.waitFor(playing, 30000);
+    await sleep(500);
+    const before = await page.evaluate(() => Module.SDL2.audioContext.state);
+    await tour(cdp, stick, 600);  // a drag: the canvas takes it, so no click follows
+    await sleep(500);
+    const after = await page.evaluate(() => Module.SDL2.audioContext.state);
+    check(before === 'suspended' && after === 'running', `the first drag of the stick starts the sound (${before} -> ${after})`);
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
 // The second visit with the server stopped starts from what the service worker kept.
 async function offline(dir) {
   let server = await serve(dir, 0, { log: () => {} });
@@ -325,6 +345,7 @@ async function main() {
     await twoTabs(url);
     await staleTab(url);
     await hiddenPage(url);
+    await soundAtFirstTap(url);
   } finally {
     server.close();
   }
