@@ -36,6 +36,7 @@
     if (!box) return;
     document.getElementById('elsewhere-text').textContent = text;
     box.style.display = text ? 'flex' : 'none';
+    document.body.classList.toggle('elsewhere', !!text);
   }
 
   // Waits for the lock (the other tab hands it over once its state is written), then plays here.
