@@ -40,7 +40,10 @@
   }
 
   // Waits for the lock (the other tab hands it over once its state is written), then plays here.
+  var asked = false;
   function takeOver(start) {
+    if (asked) return;
+    asked = true;
     overlay('');
     if (channel) channel.postMessage({ type: 'take' });
     navigator.locks.request(LOCK, function () { return hold(start); });
@@ -58,12 +61,16 @@
     var taking = false;
     try { taking = sessionStorage.getItem(TAKE) === '1'; sessionStorage.removeItem(TAKE); } catch (e) {}
     if (taking) { takeOver(start); return; }
-    navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
-      if (lock) return hold(start);
-      note('the game is open in another tab');
-      overlay('Rubble is open in another tab.');
-      return undefined;
-    });
+    // A reloaded tab's previous page lets go of the lock a moment after this page starts.
+    (function attempt(left) {
+      navigator.locks.request(LOCK, { ifAvailable: true }, function (lock) {
+        if (lock) return hold(start);
+        if (left > 0) { setTimeout(function () { attempt(left - 1); }, 250); return undefined; }
+        note('the game is open in another tab');
+        overlay('Rubble is open in another tab.');
+        return undefined;
+      });
+    })(4);
   }
 
   // This tab stops playing for good: the game halts, the sound stops, the lock goes. "Play here"
