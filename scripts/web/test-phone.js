@@ -4,9 +4,9 @@
 // keeps to the capped pixel ratio; two tabs never overwrite each other's progress (the second
 // says so and takes over only when asked, after the first has written its state; a tab whose
 // copy fell behind never writes it); a hidden page stops its game, its sound and its wake lock
-// and comes back; the first tap starts the sound; pulses vibrate while the vibration toggle is
-// on; a landscape screen gets a hint; the manifest and its icons are there, and the second visit
-// starts with the server stopped. Exits non-zero on any failure.
+// and comes back; the first touch goes full screen and starts the sound; pulses vibrate while
+// the vibration toggle is on; a landscape screen gets a hint; the manifest and its icons are
+// there, and the second visit starts with the server stopped. Exits non-zero on any failure.
 // Usage: test-phone.js DIR
 'use strict';
 const fs = require('fs');
@@ -243,6 +243,8 @@ async function hiddenPage(url) {
     await log.waitFor(playing, 30000);
     const hasAudio = await hookAudio(page);
     await tap(cdp, canvasToPage(phone.viewport, 540, 960));  // the first touch lets the sound start
+    await sleep(300);
+    check(await page.evaluate(() => !!document.fullscreenElement), 'the first touch puts the page full screen');
     const firstPulse = await page.waitForFunction(() => window.rubbleVibrations.length > 0, { timeout: 30000 })
       .then(() => true, () => false);
     const pulses = await page.evaluate(() => window.rubbleVibrations.map(([, ms]) => ms));
