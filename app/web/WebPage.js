@@ -17,11 +17,12 @@
   function storedGeneration() {
     try { return Number(localStorage.getItem(GENERATION)) || 0; } catch (e) { return generation; }
   }
-  // True when this tab may write: its copy is the newest stored one. The count goes up before the
-  // write starts, so a second writer sees at once that it fell behind.
+  // True when this tab may write: no newer copy is stored (a count that went missing, with the
+  // browser's storage cleared in part, is no newer copy). The count goes up before the write
+  // starts, so a second writer sees at once that it fell behind.
   function claimWrite() {
     if (gaveUp) return false;
-    if (storedGeneration() !== generation) {
+    if (storedGeneration() > generation) {
       note('the save was changed by another tab; this tab no longer writes it');
       stop('Rubble is playing in another tab.');
       return false;
