@@ -56,12 +56,15 @@ async function main() {
   try {
     // A slow phone network: what crosses it, and when the first frame shows.
     await visit(url, { offline: false, latency: 40, downloadThroughput: 1.5e6 / 8, uploadThroughput: 0.75e6 / 8 },
-      async ({ waitFor, transferred }) => {
+      async ({ page, waitFor, transferred }) => {
         const first = await waitFor(/^rubble: first frame at (\d+) ms/, 60000);
+        const arrived = await page.evaluate(() => Math.round(Math.max(...performance.getEntriesByType('resource')
+          .filter((r) => /rubble\./.test(r.name)).map((r) => r.responseEnd))));
         await sleep(1500);  // the manifest and icons the browser fetches after the page
         const mb = transferred() / 1048576;
         report('transferred', `${mb.toFixed(2)} MB on a first visit (budget ${budgets.transferMB})`, mb <= budgets.transferMB);
-        report('first frame', `${first[1]} ms at 1.5 Mbit/s and 40 ms latency (budget ${budgets.firstFrameMs})`,
+        report('first frame', `${first[1]} ms at 1.5 Mbit/s and 40 ms latency, the module in at ${arrived} ms ` +
+          `(budget ${budgets.firstFrameMs})`,
           Number(first[1]) <= budgets.firstFrameMs);
       });
 
