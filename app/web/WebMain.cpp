@@ -16,6 +16,7 @@
 #include "app/Run.h"
 #include "engine/core/Core.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/render/DrawingScale.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/services/Haptics.h"
@@ -33,74 +34,13 @@ double lastReport = 0.0;
 long long framesAtLastReport = 0;
 double stepMilliseconds = 0.0;  // time spent in frames since the last report
 
-// The drawing follows the frame rate, one step of a ladder at a time: a phone at its full pixel
-// density cannot fill every pixel at 60 fps. Going down, the world is drawn smaller first (the
-// UI keeps every pixel), then the drawing buffer's pixel ratio falls towards one buffer pixel a
-// CSS pixel, then the world shrinks further; going up retraces the steps. A step that proved too
-// slow is not tried again for a while, so the drawing settles instead of swinging.
-class RenderScale {
-public:
-    struct Step {
-        float density;  // of the page's capped pixel ratio, never below one pixel a CSS pixel
-        float world;    // of the drawing buffer's pixels along each axis
-    };
-    static constexpr std::array<Step, 9> Ladder = {{{1.0f, 1.0f},
-                                                    {1.0f, 0.85f},
-                                                    {1.0f, 0.7f},
-                                                    {0.85f, 0.7f},
-                                                    {0.75f, 0.7f},
-                                                    {0.65f, 0.7f},
-                                                    {0.5f, 0.7f},
-                                                    {0.5f, 0.5f},
-                                                    {0.5f, 0.35f}}};
-    static constexpr int WindowFrames = 30;
-
-    // True when a window of frames ended with a move to another step.
-    bool OnFrame(double now) {
-        const double interval = _last > 0.0 ? now - _last : 0.0;
-        _last = now;
-        // A hidden page or a loading hitch says nothing about drawing.
-        if (interval > 250.0 || interval <= 0.0) {
-            Restart(now);
-            return false;
-        }
-        if (++_frames < WindowFrames) return false;
-        const double fps = _frames * 1000.0 / (now - _start);
-        Restart(now);
-        const int last = static_cast<int>(Ladder.size()) - 1;
-        if (fps < 55.0) {
-            _goodWindows = 0;
-            if (_step == last) return false;
-            _floor = _step + 1;  // this step was too slow
-            _step = std::min(last, _step + (fps < 40.0 ? 2 : 1));
-            return true;
-        }
-        if (fps < 58.5) {
-            _goodWindows = 0;
-            return false;
-        }
-        // About ten seconds at 60 fps lets a too-slow step be tried again.
-        if (++_goodWindows % 20 == 0) _floor = std::max(0, _floor - 1);
-        if (_goodWindows % 4 != 0 || _step == 0 || _step - 1 < _floor) return false;
-        --_step;
-        return true;
-    }
-    const Step& step() const { return Ladder[static_cast<size_t>(_step)]; }
-
-private:
-    void Restart(double now) {
-        _start = now;
-        _frames = 0;
-    }
-    int _step = 0, _floor = 0;
-    double _last = 0.0, _start = 0.0;
-    int _frames = 0, _goodWindows = 0;
-};
-RenderScale renderScale;
+// A phone at its full pixel density cannot fill every pixel at 60 fps: the world's scale and
+// the buffer's density (of the page's capped pixel ratio) follow the frame rate.
+engine::DrawingScale renderScale;
 
 void AdaptRenderScale() {
     if (!renderScale.OnFrame(emscripten_get_now())) return;
-    const RenderScale::Step& step = renderScale.step();
+    const engine::DrawingScale::Step& step = renderScale.step();
     if (engine::Window* window = rubble::SessionWindow(*session))
         window->renderer().SetWorldScale(step.world);
     EM_ASM(Module.rubbleSetDensity($0), step.density);
