@@ -451,6 +451,10 @@ engine::World& SessionWorld(GameSession& session) {
     return session.world;
 }
 
+engine::Window* SessionWindow(GameSession& session) {
+    return session.window.get();
+}
+
 int RunGame(const Options& o) {
     int code = 0;
     GameSessionPtr session = StartGame(o, code);

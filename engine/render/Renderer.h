@@ -30,6 +30,11 @@ public:
     // The surface's current pixels as RGBA rows, top row first.
     void ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8_t>& rgba) const;
 
+    // The share of the view's pixels, along each axis, the world is drawn at (clamped to 0.25..1):
+    // a slow device draws fewer; the UI always gets the full view.
+    void SetWorldScale(float scale);
+    float worldScale() const;
+
     const Font& font() const;
     int cachedMeshCount() const;
     // Frames a cached mesh may go unused before it is released.

@@ -216,6 +216,36 @@ TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     ExpectNear(At(200, 910), {0, 0, 0}, 0, "not in the bar");
 }
 
+// A slow device draws the world at a fraction of the view's pixels; the UI over it keeps the
+// full size, so its edges stay exact, and the letterbox stays black.
+TEST_F(RenderTest, ReducedWorldScaleKeepsTheSceneAndAFullSizeUi) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {0, 0}, {0, 0}, {200, 200}, {0, 0, 1, 1});
+    window->SetSize(960, 960);
+    Renderer& renderer = window->renderer();
+    struct Case {
+        float asked, kept;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{0.3f, 0.3f}, Case{0.01f, 0.25f}, Case{2.0f, 1.0f},
+                         Case{0.77f, 0.77f}}) {
+        SCOPED_TRACE(c.asked);
+        renderer.SetWorldScale(c.asked);
+        EXPECT_FLOAT_EQ(renderer.worldScale(), c.kept);
+        Frame();
+        ASSERT_EQ(width, 960);
+        EXPECT_GT(At(480, 480).r, 120) << "the box in the middle";
+        EXPECT_LT(At(480, 480).g, 20);
+        ExpectNear(At(480, 150), BackgroundRgb, 1, "clear colour above the box");
+        ExpectNear(At(100, 480), {0, 0, 0}, 0, "left bar");
+        ExpectNear(At(860, 480), {0, 0, 0}, 0, "right bar");
+        ExpectNear(At(210 + 99, 910), {0, 0, 255}, 1, "the image's last column");
+        ExpectNear(At(210 + 100, 910), BackgroundRgb, 1, "just right of the image");
+    }
+    renderer.SetWorldScale(1.0f);
+}
+
 TEST_F(RenderTest, TextIsDrawnInsideItsBoxWithItsAlignment) {
     SceneObject& canvas = AddCanvas();
     SceneObject& label = world->CreateObject("Label", &canvas.transform());
