@@ -64,8 +64,12 @@ PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::mak
     _layerMasks.fill(0xffffffffu);
     _colliders.reserve(256);
     _bodies.reserve(256);
-    _previous.reserve(256);
-    _current.reserve(256);
+    _pairs.reserve(4096);
+    _manifoldPairs.reserve(4096);
+    _changedPairs.reserve(256);
+    _triggerPairs.reserve(64);
+    _stepPairs.reserve(256);
+    JoinContactCalls();
     _calls.reserve(64);
     _contacts.reserve(64);
     _hits.reserve(64);
@@ -82,6 +86,7 @@ PhysicsWorld::~PhysicsWorld() {
         UnregisterCollider(*_colliders.back());
     while (!_bodies.empty())
         UnregisterBody(*_bodies.back());
+    LeaveContactCalls();
 }
 
 int PhysicsWorld::bulletObjectCount() const {
@@ -602,7 +607,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (DistanceLimit* limit : _distanceLimits)
         limit->AfterStep(*_dynamics);
     SyncFromBullet();
-    CollectPairs();
+    NotePredictiveContacts();
     DiffPairs();
     Deliver();
 }

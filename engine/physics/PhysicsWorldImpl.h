@@ -34,11 +34,17 @@ struct PhysicsWorld::Impl {
         }
     };
 
+    // Shows the manifolds continuous detection made in the last step.
+    struct Dynamics final : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        btAlignedObjectArray<btPersistentManifold*>& predictive() { return m_predictiveManifolds; }
+    };
+
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btEmptyShape emptyShape;
     btSphereShape querySphere{0.5f};
