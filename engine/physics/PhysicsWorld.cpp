@@ -168,6 +168,7 @@ void PhysicsWorld::RefilterAll() {
 
 void PhysicsWorld::RegisterCollider(Collider& c) {
     c._world = this;
+    c._transform = &c.transform();
     c._registered = true;
     c._serial = ++_nextSerial;
     _colliders.push_back(&c);
@@ -273,6 +274,7 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._world = this;
+    rb._transform = &rb.transform();
     rb._info = PhysicsObjectInfo{};
     rb._info.body = &rb;
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &_impl->emptyShape);
@@ -525,10 +527,9 @@ void PhysicsWorld::SyncToBullet(float dt) {
     // layers and new scales.
     for (Collider* c : _colliders) {
         if (c->_pending || !c->_shape) continue;
-        Transform& t = c->transform();
-        if (t.changeVersion() == c->_seenVersion && c->sceneObject().layer() == c->_seenLayer)
-            continue;
-        const btTransform pose = ColliderPose(*c);  // reading the pose settles the version
+        Transform& t = *c->_transform;
+        if (t.changeVersion() == c->_seenVersion) continue;  // a new layer shows in it too
+        const btTransform pose = ColliderPose(*c);           // reading the pose settles the version
         c->_seenVersion = t.changeVersion();
         // New layer, new scale or new owning body (the collider was re-parented): rebuild.
         if (c->sceneObject().layer() != c->_seenLayer ||
@@ -568,7 +569,7 @@ void PhysicsWorld::SyncToBullet(float dt) {
     // dynamic ones are placed there.
     for (Rigidbody* rb : _bodies) {
         btRigidBody& body = *rb->_body;
-        Transform& t = rb->transform();
+        Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
             const btTransform pose = BodyPose(*rb);
             rb->_seenVersion = t.changeVersion();
@@ -579,7 +580,8 @@ void PhysicsWorld::SyncToBullet(float dt) {
             }
             _dynamics->updateSingleAabb(&body);
         }
-        rb->_stepStartVelocity = FromBt(body.getLinearVelocity());
+        // A sleeping body is still: Bullet stops it as it falls asleep and waking sets it moving.
+        rb->_stepStartVelocity = body.isActive() ? FromBt(body.getLinearVelocity()) : Vec3(0.0f);
     }
 }
 
@@ -588,7 +590,7 @@ void PhysicsWorld::SyncFromBullet() {
         btRigidBody& body = *rb->_body;
         if (rb->_isKinematic || !body.isActive()) continue;
         const btTransform& pose = body.getWorldTransform();
-        Transform& t = rb->transform();
+        Transform& t = *rb->_transform;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         (void)t.position();  // settle it, so a later move by anyone else shows in the version
         rb->_seenVersion = t.changeVersion();

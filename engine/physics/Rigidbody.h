@@ -129,6 +129,7 @@ private:
 
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;
+    Transform* _transform = nullptr;  // its object's, read every step without a detour
     std::unique_ptr<btRigidBody> _body;
     std::unique_ptr<btCompoundShape> _compound;
     std::vector<Collider*> _solids;    // in compound child order
