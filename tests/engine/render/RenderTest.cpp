@@ -195,6 +195,22 @@ TEST_F(RenderTest, MovingBodiesCastABlobShadowOnTheGround) {
     EXPECT_GT(aside.r, lit.r * 0.9);
 }
 
+// The offscreen swap returns at once; the fence makes each shown frame wait for the one before
+// it, so frames are counted drawn and never pile up.
+TEST_F(RenderTest, ShownFramesWaitForTheFrameBeforeThem) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    Renderer& renderer = window->renderer();
+    const uint64_t drawnBefore = renderer.framesDrawn() + renderer.framesInFlight();
+    for (int i = 1; i <= 20; ++i) {
+        world->RunFrames(1);
+        window->Present(Window::Uncapped);
+        ASSERT_LE(renderer.framesInFlight(), Renderer::MaxFramesInFlight - 1) << "frame " << i;
+        ASSERT_EQ(renderer.framesDrawn() + renderer.framesInFlight(), drawnBefore + i);
+    }
+    EXPECT_GE(renderer.framesDrawn(), drawnBefore + 19);
+}
+
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     AddCamera();
     AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
