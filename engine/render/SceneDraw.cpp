@@ -15,6 +15,20 @@
 namespace engine {
 namespace {
 
+// Drawables are told apart by their exact type, which a final class makes the only one.
+template <class T>
+T* As(Component& c) {
+    static_assert(std::is_final_v<T>);
+    return &c.typeInfo() == &TypeInfoOf<T>() ? static_cast<T*>(&c) : nullptr;
+}
+
+template <class T>
+T* Find(const SceneObject& o) {
+    for (int i = 0; i < o.componentCount(); ++i)
+        if (T* t = As<T>(o.GetComponentAt(i))) return t;
+    return nullptr;
+}
+
 TextAlign AlignOf(TextAlignment a) {
     switch (a) {
         case TextAlignment::Left:
@@ -42,7 +56,7 @@ UiShape ShapeOf(const std::string& texture) {
 // A button's image on its own object shows its state: darker while held, faded while it
 // cannot be pressed.
 Color ButtonTint(const SceneObject& o, Color c) {
-    const Button* button = o.GetComponent<Button>();
+    const Button* button = Find<Button>(o);
     if (!button || !button->enabled()) return c;
     if (!button->interactable()) {
         c.a *= 0.5f;
@@ -84,22 +98,19 @@ void SceneDraw::Collect(World& world, DrawList& out) {
 void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
     const SceneObject& o = t.sceneObject();
     if (!o.activeInHierarchy()) return;
-    for (int i = 0; i < o.componentCount(); ++i) {
-        Component& c = o.GetComponentAt(i);
-        if (auto* canvas = dynamic_cast<Canvas*>(&c)) {
-            if (canvas->isActiveAndEnabled()) _canvases.push_back(canvas);
-            return;  // a canvas's subtree is laid out in canvas units, not in the world
-        }
+    if (Canvas* canvas = Find<Canvas>(o)) {
+        if (canvas->isActiveAndEnabled()) _canvases.push_back(canvas);
+        return;  // a canvas's subtree is laid out in canvas units, not in the world
     }
     for (int i = 0; i < o.componentCount(); ++i) {
         Component& c = o.GetComponentAt(i);
         if (!c.enabled()) continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(&c)) {
-            if (auto* filter = o.GetComponent<MeshFilter>()) {
+        if (auto* r = As<MeshRenderer>(c)) {
+            if (auto* filter = Find<MeshFilter>(o)) {
                 out.AddMesh(filter->sharedMesh(), t.localToWorldMatrix(), r->color());
                 AddShadow(t, *filter, out);
             }
-        } else if (auto* line = dynamic_cast<LineRenderer*>(&c)) {
+        } else if (auto* line = As<LineRenderer>(c)) {
             const int count = line->positionCount();
             if (count < 2) continue;
             if (!(line->width() > 0.0f)) continue;
@@ -111,7 +122,7 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
             for (int k = 0; k < count; ++k)
                 out.linePoints.push_back(line->WorldPosition(k));
             out.lines.push_back(d);
-        } else if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) {
+        } else if (auto* ps = As<ParticleSystem>(c)) {
             for (const Particle& p : ps->particles()) {
                 Color color = p.color;
                 color.a = p.Alpha();
@@ -123,9 +134,34 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
         Visit3D(*t.GetChild(i), out);
 }
 
+const SceneDraw::GroundCell& SceneDraw::GroundAt(float x, float z) {
+    const auto cx = static_cast<int32_t>(std::floor(x / GroundCellSize));
+    const auto cz = static_cast<int32_t>(std::floor(z / GroundCellSize));
+    const uint32_t hash =
+        static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u;
+    GroundCell& cell = _ground[hash % GroundCellCount];
+    const uint64_t statics = _physics->staticVersion();
+    if (cell.cast && cell.x == cx && cell.z == cz && cell.statics == statics) return cell;
+    cell.cast = true;
+    cell.x = cx;
+    cell.z = cz;
+    cell.statics = statics;
+    constexpr float Top = 1000.0f;
+    const Vec3 origin((cx + 0.5f) * GroundCellSize, Top, (cz + 0.5f) * GroundCellSize);
+    RaycastHit hit;
+    cell.has = _physics->Raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f * Top, AllLayers, hit,
+                                 QueryTriggers::Ignore, QueryBodies::Ignore) &&
+               hit.normal.y > 0.1f;
+    cell.point = hit.point;
+    cell.normal = hit.normal;
+    return cell;
+}
+
 void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList& out) {
     if (!_physics) return;
-    const Rigidbody* body = t.sceneObject().GetComponentInParent<Rigidbody>();
+    const Rigidbody* body = nullptr;
+    for (const Transform* up = &t; up && !body; up = up->parent())
+        body = Find<Rigidbody>(up->sceneObject());
     if (!body || body->isKinematic()) return;
     const size_t slot = t.handleIndex();
     if (slot >= _shadows.size()) _shadows.resize(slot + 1);
@@ -153,15 +189,34 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     if (!(radius > 0.0f)) return;
     constexpr float Reach = 30.0f;  // no shadow from higher up
     // Only static, solid colliders take shadows: the object's own body, other bodies and
-    // triggers are passed through.
-    RaycastHit hit;
-    if (!_physics->Raycast(centre, Vec3(0.0f, -1.0f, 0.0f), Reach, AllLayers, hit,
-                           QueryTriggers::Ignore, QueryBodies::Ignore))
-        return;
-    const float height = std::max(hit.distance - half.y, 0.0f);
+    // triggers are passed through. The top static surface of the ground cell below, continued
+    // to the mesh's centre, is the one a ray down from the centre meets, unless that surface is
+    // above the centre (an overhang): only then is a ray cast for this mesh.
+    Vec3 point, normal;
+    const GroundCell& ground = GroundAt(centre.x, centre.z);
+    const Vec3& n = ground.normal;
+    const float surface =
+        ground.has
+            ? ground.point.y -
+                  (n.x * (centre.x - ground.point.x) + n.z * (centre.z - ground.point.z)) / n.y
+            : 0.0f;
+    if (ground.has && surface <= centre.y) {
+        point = Vec3(centre.x, surface, centre.z);
+        normal = n;
+    } else {
+        RaycastHit hit;
+        if (!_physics->Raycast(centre, Vec3(0.0f, -1.0f, 0.0f), Reach, AllLayers, hit,
+                               QueryTriggers::Ignore, QueryBodies::Ignore))
+            return;
+        point = hit.point;
+        normal = hit.normal;
+    }
+    const float distance = centre.y - point.y;
+    if (distance > Reach) return;
+    const float height = std::max(distance - half.y, 0.0f);
     cache.has = true;
-    cache.point = hit.point;
-    cache.normal = hit.normal;
+    cache.point = point;
+    cache.normal = normal;
     cache.radius = radius * 1.1f;
     cache.alpha = 0.35f * (1.0f - height / Reach);
     out.AddShadow(cache.point, cache.normal, cache.radius, cache.alpha);
@@ -173,7 +228,7 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
     for (int i = 0; i < o.componentCount(); ++i) {
         Component& c = o.GetComponentAt(i);
         if (!c.enabled()) continue;
-        if (auto* image = dynamic_cast<Image*>(&c)) {
+        if (auto* image = As<Image>(c)) {
             const Rect whole = image->WorldRect();
             const Rect r = image->VisibleRect();
             const UiShape shape = ShapeOf(image->texture());
@@ -191,7 +246,7 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
             const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
             out.AddQuad(r.min, r.max, color, shape, (r.min - whole.min) / size,
                         (r.max - whole.min) / size);
-        } else if (auto* text = dynamic_cast<Text*>(&c)) {
+        } else if (auto* text = As<Text>(c)) {
             const Rect r = text->WorldRect();
             out.AddText(text->text(), r.min, r.max, text->fontSize() * t.lossyScale().y,
                         text->color(), AlignOf(text->alignment()));

@@ -18,10 +18,10 @@ class MeshFilter;
 // the UI of every active Canvas (images, texts) by ascending sort order, in hierarchy order
 // within each; a Button's image on its own object darkens while held and fades while not
 // interactable. Objects under a canvas are UI only. Meshes moved by a non-kinematic rigid body
-// get a blob shadow on the first static surface below them (a short sphere cast), fading
-// with height; a mesh whose transform has not moved since its last cast, over statics that have
-// not changed, keeps its shadow without casting again (lying loot costs no rays). Keeps its
-// scratch between frames.
+// get a blob shadow on the first static surface below them, fading with height: the surface
+// comes from a cache of the ground by half-metre cells (a ray per cell while the statics stay
+// the same), with a ray of its own only under an overhang; a mesh that has not moved keeps its
+// shadow. Keeps its scratch between frames.
 class SceneDraw {
 public:
     void Collect(World& world, DrawList& out);
@@ -42,8 +42,23 @@ private:
         float radius = 0.0f, alpha = 0.0f;
     };
 
+    // The top static surface over a cell of the ground (a ray down from high above), kept while
+    // the statics stay the same: moving meshes find the surface under them without a ray each.
+    // Cells share a fixed table by a hash of their place; a clash casts again.
+    struct GroundCell {
+        int32_t x = 0, z = 0;
+        uint64_t statics = 0;
+        bool cast = false;
+        bool has = false;
+        Vec3 point{0.0f}, normal{0.0f, 1.0f, 0.0f};
+    };
+    static constexpr float GroundCellSize = 0.5f;
+    static constexpr size_t GroundCellCount = 4096;
+    const GroundCell& GroundAt(float x, float z);
+
     PhysicsWorld* _physics = nullptr;
     std::vector<CachedShadow> _shadows;
+    std::vector<GroundCell> _ground = std::vector<GroundCell>(GroundCellCount);
 
     std::vector<Canvas*> _canvases;
 };

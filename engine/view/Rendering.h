@@ -25,7 +25,7 @@ struct Material {
 
 // Holds the mesh of its object: a unit primitive named in content, or a mesh generated in code
 // (which wins over the primitive once set).
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_primitive", _primitive); }
 
@@ -45,7 +45,7 @@ private:
 
 // Draws the object's MeshFilter with its materials while it is active and enabled. Sub-mesh i
 // uses material i; a mesh has one sub-mesh, so material 0 is the one that shows.
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_materials", _materials); }
 

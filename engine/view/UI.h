@@ -27,7 +27,7 @@ struct CanvasMapping {
 };
 
 // Marks the root of a UI tree.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_sortOrder", _sortOrder); }
     int sortOrder() const { return _sortOrder; }
@@ -94,7 +94,7 @@ struct EnumNames<FillOrigin> {
 
 // A coloured rectangle, optionally textured (texture name from content). A filled image shows
 // only `fillAmount` of its width, from the fill origin.
-class Image : public Widget {
+class Image final : public Widget {
 public:
     void Fields(FieldVisitor& f) {
         Widget::Fields(f);
@@ -136,7 +136,7 @@ struct EnumNames<TextAlignment> {
 // A single- or multi-line label ('\n' breaks lines), vertically centred in its rectangle and
 // aligned horizontally as set. `fontSize` is the line height in canvas units. Text does not take
 // pointer hits unless asked to.
-class Text : public Widget {
+class Text final : public Widget {
 public:
     Text() { SetRaycastTarget(false); }
     void Fields(FieldVisitor& f) {
@@ -166,7 +166,7 @@ private:
 // A press (pointer down, then up inside) calls the bound operations in order, then raises
 // OnClickEvent. Its rectangle is its own; the look comes from an Image on the same object or
 // its children.
-class Button : public Widget {
+class Button final : public Widget {
 public:
     Event<> OnClickEvent;
 
