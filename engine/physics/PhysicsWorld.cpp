@@ -207,7 +207,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._attached = rb;
     if (rb && !c._isTrigger) {
         rb->_solids.push_back(&c);
-        rb->_shapeDirty = true;
+        MarkShapeDirty(*rb);
         c._inCompound = true;
         return;
     }
@@ -260,7 +260,7 @@ void PhysicsWorld::Detach(Collider& c) {
             } else if (rb->_compound && body->getCollisionShape() == rb->_compound.get()) {
                 rb->_compound->removeChildShape(c._shape.get());
             }
-            rb->_shapeDirty = true;
+            MarkShapeDirty(*rb);
         } else {
             std::erase(rb->_triggers, &c);
         }
@@ -284,7 +284,9 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._body->setSleepingThresholds(0.1f, 0.1f);
     rb._seenVersion = rb.transform().changeVersion();
     rb._seenLayer = rb.sceneObject().layer();
-    rb._shapeDirty = true;
+    rb._serial = ++_nextBodySerial;
+    rb._shapeDirty = false;
+    MarkShapeDirty(rb);
     _bodies.push_back(&rb);
     rb.ApplySettings();
     // It enters Bullet once, at the next step or query, with its shape and where it is then:
@@ -325,6 +327,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     while (!rb._triggers.empty())
         RefreshCollider(*rb._triggers.back());
     std::erase(_bodies, &rb);
+    if (rb._shapeDirty) std::erase(_dirtyBodies, &rb);
     rb._world = nullptr;
 }
 
@@ -353,6 +356,12 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
         _dynamics->removeRigidBody(rb._body.get());
         AddBodyToBullet(rb);
     }
+}
+
+void PhysicsWorld::MarkShapeDirty(Rigidbody& rb) {
+    if (rb._shapeDirty) return;
+    rb._shapeDirty = true;
+    _dirtyBodies.push_back(&rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
@@ -492,8 +501,14 @@ void PhysicsWorld::FlushPending() {
         c->_pending = false;
         Attach(*c);
     }
-    for (Rigidbody* rb : _bodies)
-        if (rb->_shapeDirty) RebuildBody(*rb);
+    if (!_dirtyBodies.empty()) {
+        // In the order the bodies came, as Bullet has always been given them.
+        std::sort(_dirtyBodies.begin(), _dirtyBodies.end(),
+                  [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
+        for (size_t i = 0; i < _dirtyBodies.size(); ++i)
+            if (_dirtyBodies[i]->_shapeDirty) RebuildBody(*_dirtyBodies[i]);
+        _dirtyBodies.clear();
+    }
     for (size_t i = 0; i < _pendingJoints.size();) {
         if (MakeJoint(*_pendingJoints[i]))
             _pendingJoints.erase(_pendingJoints.begin() + static_cast<std::ptrdiff_t>(i));

@@ -153,6 +153,7 @@ private:
     void FlushPending();
     void Attach(Collider& c);
     void Detach(Collider& c);
+    void MarkShapeDirty(Rigidbody& rb);  // rebuilt at the next flush
     void RebuildBody(Rigidbody& rb);
     void AddBodyToBullet(Rigidbody& rb);
     void AddStandalone(Collider& c);
@@ -193,12 +194,14 @@ private:
     bool _refilterAll = false;
     float _dampingDt = 0.02f;
     uint32_t _nextSerial = 0;
+    uint64_t _nextBodySerial = 0;
     uint64_t _staticVersion = 0;
 
     std::vector<Collider*> _colliders;  // registered
     std::vector<Collider*> _pending;
-    std::vector<Rigidbody*> _bodies;  // registered
-    std::vector<BallJoint*> _joints;  // registered
+    std::vector<Rigidbody*> _bodies;       // registered
+    std::vector<Rigidbody*> _dirtyBodies;  // shapes to rebuild
+    std::vector<BallJoint*> _joints;       // registered
     std::vector<BallJoint*> _pendingJoints;
     std::vector<DistanceLimit*> _distanceLimits;  // registered
 

@@ -136,8 +136,9 @@ private:
     std::vector<Collider*> _triggers;  // own Bullet objects that follow the body
     std::vector<BallJoint*> _joints;   // joints whose constraint uses this body
     detail::PhysicsObjectInfo _info;
-    bool _shapeDirty = true;
+    bool _shapeDirty = false;  // listed in the world's bodies to rebuild
     bool _inWorld = false;
+    uint64_t _serial = 0;  // registration order
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
     Vec3 _stepStartVelocity{0.0f};
