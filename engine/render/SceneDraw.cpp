@@ -134,27 +134,51 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
         Visit3D(*t.GetChild(i), out);
 }
 
-const SceneDraw::GroundCell& SceneDraw::GroundAt(float x, float z) {
-    const auto cx = static_cast<int32_t>(std::floor(x / GroundCellSize));
-    const auto cz = static_cast<int32_t>(std::floor(z / GroundCellSize));
+bool SceneDraw::SurfaceBelow(const Vec3& at, Vec3& point, Vec3& normal) {
+    const auto cx = static_cast<int32_t>(std::floor(at.x / GroundCellSize));
+    const auto cz = static_cast<int32_t>(std::floor(at.z / GroundCellSize));
     const uint32_t hash =
         static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u;
     GroundCell& cell = _ground[hash % GroundCellCount];
     const uint64_t statics = _physics->staticVersion();
-    if (cell.cast && cell.x == cx && cell.z == cz && cell.statics == statics) return cell;
-    cell.cast = true;
-    cell.x = cx;
-    cell.z = cz;
-    cell.statics = statics;
-    constexpr float Top = 1000.0f;
-    const Vec3 origin((cx + 0.5f) * GroundCellSize, Top, (cz + 0.5f) * GroundCellSize);
-    RaycastHit hit;
-    cell.has = _physics->Raycast(origin, Vec3(0.0f, -1.0f, 0.0f), 2.0f * Top, AllLayers, hit,
-                                 QueryTriggers::Ignore, QueryBodies::Ignore) &&
-               hit.normal.y > 0.1f;
-    cell.point = hit.point;
-    cell.normal = hit.normal;
-    return cell;
+    if (!cell.cast || cell.x != cx || cell.z != cz || cell.statics != statics) {
+        cell.cast = true;
+        cell.x = cx;
+        cell.z = cz;
+        cell.statics = statics;
+        cell.known = 0;
+        cell.bottom = false;
+    }
+    for (int k = 0; k < GroundCellLayers; ++k) {
+        if (k == cell.known) {
+            if (cell.bottom) return false;
+            // From high above, then from just inside the surface above: a ray starting inside a
+            // collider passes through it to the next one down.
+            constexpr float Top = 1000.0f;
+            const float from = k == 0 ? Top : cell.layers[k - 1].point.y - 1e-3f;
+            const Vec3 origin((cx + 0.5f) * GroundCellSize, from, (cz + 0.5f) * GroundCellSize);
+            RaycastHit hit;
+            if (!_physics->Raycast(origin, Vec3(0.0f, -1.0f, 0.0f), from + Top, AllLayers, hit,
+                                   QueryTriggers::Ignore, QueryBodies::Ignore) ||
+                !(hit.normal.y > 0.1f)) {
+                cell.bottom = true;
+                return false;
+            }
+            cell.layers[k].point = hit.point;
+            cell.layers[k].normal = hit.normal;
+            ++cell.known;
+        }
+        // The surface's plane, continued from the cell's centre to the point.
+        const Vec3& p = cell.layers[k].point;
+        const Vec3& n = cell.layers[k].normal;
+        const float y = p.y - (n.x * (at.x - p.x) + n.z * (at.z - p.z)) / n.y;
+        if (y <= at.y) {
+            point = Vec3(at.x, y, at.z);
+            normal = n;
+            return true;
+        }
+    }
+    return false;
 }
 
 void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList& out) {
@@ -189,21 +213,10 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     if (!(radius > 0.0f)) return;
     constexpr float Reach = 30.0f;  // no shadow from higher up
     // Only static, solid colliders take shadows: the object's own body, other bodies and
-    // triggers are passed through. The top static surface of the ground cell below, continued
-    // to the mesh's centre, is the one a ray down from the centre meets, unless that surface is
-    // above the centre (an overhang): only then is a ray cast for this mesh.
+    // triggers are passed through. The ground cell's surfaces give the one a ray down from the
+    // centre meets; a ray is cast for the mesh only past what the cell holds.
     Vec3 point, normal;
-    const GroundCell& ground = GroundAt(centre.x, centre.z);
-    const Vec3& n = ground.normal;
-    const float surface =
-        ground.has
-            ? ground.point.y -
-                  (n.x * (centre.x - ground.point.x) + n.z * (centre.z - ground.point.z)) / n.y
-            : 0.0f;
-    if (ground.has && surface <= centre.y) {
-        point = Vec3(centre.x, surface, centre.z);
-        normal = n;
-    } else {
+    if (!SurfaceBelow(centre, point, normal)) {
         RaycastHit hit;
         if (!_physics->Raycast(centre, Vec3(0.0f, -1.0f, 0.0f), Reach, AllLayers, hit,
                                QueryTriggers::Ignore, QueryBodies::Ignore))
