@@ -4,7 +4,6 @@
 // drawn frames per second, how much of the real time the game kept (below 1 when frames were so
 // long that it slowed down) and the heap calls per frame, beside the budgets; then the same
 // headless (no drawing, so the heap calls are ours and Bullet's only, not the GL driver's).
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <chrono>
