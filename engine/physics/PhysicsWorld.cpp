@@ -540,7 +540,12 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Colliders: moved statics, triggers riding on bodies, children moved inside a body, new
     // layers and new scales.
-    for (Collider* c : _colliders) {
+    const size_t colliderCount = _colliders.size();
+    for (size_t i = 0; i < colliderCount; ++i) {
+        // Most colliders rest: the loop waits on memory, so the next ones are fetched ahead.
+        if (i + 8 < colliderCount) __builtin_prefetch(_colliders[i + 8]);
+        if (i + 4 < colliderCount) _colliders[i + 4]->_transform->PrefetchVersion();
+        Collider* c = _colliders[i];
         if (c->_pending || !c->_shape) continue;
         Transform& t = *c->_transform;
         if (t.changeVersion() == c->_seenVersion) continue;  // a new layer shows in it too
@@ -582,7 +587,14 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Bodies whose transform was moved by someone else: kinematic ones move (and push),
     // dynamic ones are placed there.
-    for (Rigidbody* rb : _bodies) {
+    const size_t bodyCount = _bodies.size();
+    for (size_t i = 0; i < bodyCount; ++i) {
+        if (i + 8 < bodyCount) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 4 < bodyCount) {
+            _bodies[i + 4]->_transform->PrefetchVersion();
+            __builtin_prefetch(_bodies[i + 4]->_body.get());
+        }
+        Rigidbody* rb = _bodies[i];
         btRigidBody& body = *rb->_body;
         Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
