@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
                 // Measured: the real frame time, as the game steps it.
                 constexpr double MeasuredSeconds = 6.0;
                 std::vector<double> ms;
+                ms.reserve(1 << 20);  // the measurement itself allocates nothing while it runs
                 const double gameStart = scene.world.clock().time;
                 const long allocsBefore = bench::Allocations();
                 const auto start = Clock::now();

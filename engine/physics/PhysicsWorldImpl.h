@@ -40,7 +40,17 @@ struct PhysicsWorld::Impl {
         btAlignedObjectArray<btPersistentManifold*>& predictive() { return m_predictiveManifolds; }
     };
 
-    btDefaultCollisionConfiguration config;
+    // Room for the contacts of a mass destruction (ten thousand loot) in Bullet's own pools,
+    // so that a busy step takes no block from the heap.
+    static constexpr int ContactPoolSize = 12288;
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = ContactPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = ContactPoolSize;
+        return info;
+    }
+
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
