@@ -46,7 +46,7 @@ struct Particle {
 // Emits bursts and simulates them headless in game time (its Update). The renderer draws
 // `particles()` as camera-facing squares. Storage is reserved for the largest burst count per
 // Play, so repeated bursts do not allocate.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     void Fields(FieldVisitor& f) {
         f("_burst", _burst);

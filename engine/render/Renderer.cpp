@@ -376,8 +376,15 @@ struct Renderer::Impl {
     std::vector<UiVertex> uiVertices;
     std::vector<Font::GlyphQuad> glyphs;
 
+    // Fences of the frames shown and not yet known to be drawn, oldest first.
+    GLsync inFlight[MaxFramesInFlight] = {};
+    int inFlightCount = 0;
+    uint64_t framesDrawn = 0;
+
     ~Impl() {
         ReleaseSceneTarget();
+        for (int i = 0; i < inFlightCount; ++i)
+            glDeleteSync(inFlight[i]);
         glDeleteVertexArrays(1, &litVao);
         glDeleteVertexArrays(1, &worldVao);
         glDeleteVertexArrays(1, &uiVao);
@@ -957,6 +964,43 @@ void Renderer::ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8
         uint8_t* b = rgba.data() + static_cast<size_t>(surfaceHeight - 1 - y) * row;
         std::swap_ranges(a, a + row, b);
     }
+}
+
+void Renderer::FrameShown() {
+#ifndef __EMSCRIPTEN__
+    Impl& m = *_impl;
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {  // no fence to wait on: wait for everything
+        glFinish();
+        m.framesDrawn += static_cast<uint64_t>(m.inFlightCount) + 1;
+        for (int i = 0; i < m.inFlightCount; ++i)
+            glDeleteSync(m.inFlight[i]);
+        m.inFlightCount = 0;
+        return;
+    }
+    m.inFlight[m.inFlightCount++] = fence;
+    // The next frame is built while this one draws; the one before must be done.
+    while (m.inFlightCount >= MaxFramesInFlight) {
+        GLsync oldest = m.inFlight[0];
+        constexpr GLuint64 Second = 1'000'000'000;
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        while (state == GL_TIMEOUT_EXPIRED)
+            state = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, Second);
+        glDeleteSync(oldest);
+        for (int i = 1; i < m.inFlightCount; ++i)
+            m.inFlight[i - 1] = m.inFlight[i];
+        --m.inFlightCount;
+        ++m.framesDrawn;
+    }
+#endif
+}
+
+int Renderer::framesInFlight() const {
+    return _impl->inFlightCount;
+}
+
+uint64_t Renderer::framesDrawn() const {
+    return _impl->framesDrawn;
 }
 
 const Font& Renderer::font() const {

@@ -35,6 +35,17 @@ public:
     void SetWorldScale(float scale);
     float worldScale() const;
 
+    // Called once the frame is handed to the display: fences it and waits until the frame
+    // before it is drawn, so a driver whose swap returns at once (offscreen, llvmpipe) never
+    // piles up undrawn frames and a frame counts once it is drawn. In the browser the page's
+    // animation frames pace drawing and nothing waits.
+    void FrameShown();
+    static constexpr int MaxFramesInFlight = 2;
+    // Frames shown and not known to be drawn (at most MaxFramesInFlight - 1 between frames),
+    // and the frames known to be drawn.
+    int framesInFlight() const;
+    uint64_t framesDrawn() const;
+
     const Font& font() const;
     int cachedMeshCount() const;
     // Frames a cached mesh may go unused before it is released.

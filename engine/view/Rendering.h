@@ -25,7 +25,7 @@ struct Material {
 
 // Holds the mesh of its object: a unit primitive named in content, or a mesh generated in code
 // (which wins over the primitive once set).
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_primitive", _primitive); }
 
@@ -49,7 +49,7 @@ private:
 // Two passing looks over the materials, set by whoever wants them shown and never stored in
 // content: a tint mixed into the colour (a flash), and a fade that scales its opacity
 // (see-through).
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_materials", _materials); }
 

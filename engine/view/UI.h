@@ -27,7 +27,7 @@ struct CanvasMapping {
 };
 
 // Marks the root of a UI tree.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_sortOrder", _sortOrder); }
     int sortOrder() const { return _sortOrder; }
@@ -94,7 +94,7 @@ struct EnumNames<FillOrigin> {
 
 // A coloured rectangle, optionally textured (texture name from content). A filled image shows
 // only `fillAmount` of its width, from the fill origin.
-class Image : public Widget {
+class Image final : public Widget {
 public:
     void Fields(FieldVisitor& f) {
         Widget::Fields(f);
@@ -138,7 +138,7 @@ struct EnumNames<TextAlignment> {
 // drawn thicker, and an outline of `outlineWidth` canvas units (0: none) rings every glyph in
 // `outlineColor`, so the label reads over any background. Text does not take pointer hits
 // unless asked to.
-class Text : public Widget {
+class Text final : public Widget {
 public:
     Text() { SetRaycastTarget(false); }
     void Fields(FieldVisitor& f) {
@@ -191,7 +191,7 @@ struct EnumNames<PadRole> {
         {"None", 0}, {"South", 1}, {"East", 2}, {"Either", 3}};
 };
 
-class Button : public Widget {
+class Button final : public Widget {
 public:
     Event<> OnClickEvent;
 

@@ -13,7 +13,8 @@ namespace {
 constexpr double At60 = 1000.0 / 60.0;
 
 // Frames whose length the given function picks from the current step; returns the moves made.
-int Frames(DrawingScale& scale, double& clock, int frames, const std::function<double(int)>& interval) {
+int Frames(DrawingScale& scale, double& clock, int frames,
+           const std::function<double(int)>& interval) {
     int moves = 0;
     for (int i = 0; i < frames; ++i) {
         clock += interval(scale.stepIndex());
@@ -34,9 +35,9 @@ TEST(DrawingScaleTest, StepsDownByHowFarFramesFallBehindAndStopsAtTheLastStep) {
         int windows;
         int step;
     };
-    for (const Case c : {Case{At60, 40, 0}, Case{1000.0 / 57.0, 40, 0}, Case{1000.0 / 50.0, 1, 1},
-                         Case{1000.0 / 50.0, 3, 3}, Case{1000.0 / 30.0, 1, 2},
-                         Case{1000.0 / 50.0, 40, last}}) {
+    for (const Case c :
+         {Case{At60, 40, 0}, Case{1000.0 / 57.0, 40, 0}, Case{1000.0 / 50.0, 1, 1},
+          Case{1000.0 / 50.0, 3, 3}, Case{1000.0 / 30.0, 1, 2}, Case{1000.0 / 50.0, 40, last}}) {
         SCOPED_TRACE(c.interval);
         DrawingScale scale;
         double clock = 1000.0;
@@ -50,7 +51,8 @@ TEST(DrawingScaleTest, EachStepDrawsNoMoreThanTheOneAbove) {
     for (size_t i = 1; i < DrawingScale::Ladder.size(); ++i) {
         const auto& a = DrawingScale::Ladder[i - 1];
         const auto& b = DrawingScale::Ladder[i];
-        EXPECT_LT(b.density * b.density * b.world * b.world, a.density * a.density * a.world * a.world)
+        EXPECT_LT(b.density * b.density * b.world * b.world,
+                  a.density * a.density * a.world * a.world)
             << "step " << i;
         EXPECT_GE(b.world, 0.25f);
         EXPECT_GE(b.density, 0.5f);

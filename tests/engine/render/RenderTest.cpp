@@ -198,6 +198,22 @@ TEST_F(RenderTest, MovingBodiesCastABlobShadowOnTheGround) {
     EXPECT_GT(aside.r, lit.r * 0.9);
 }
 
+// The offscreen swap returns at once; the fence makes each shown frame wait for the one before
+// it, so frames are counted drawn and never pile up.
+TEST_F(RenderTest, ShownFramesWaitForTheFrameBeforeThem) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    Renderer& renderer = window->renderer();
+    const uint64_t drawnBefore = renderer.framesDrawn() + renderer.framesInFlight();
+    for (int i = 1; i <= 20; ++i) {
+        world->RunFrames(1);
+        window->Present(Window::Uncapped);
+        ASSERT_LE(renderer.framesInFlight(), Renderer::MaxFramesInFlight - 1) << "frame " << i;
+        ASSERT_EQ(renderer.framesDrawn() + renderer.framesInFlight(), drawnBefore + i);
+    }
+    EXPECT_GE(renderer.framesDrawn(), drawnBefore + 19);
+}
+
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     AddCamera();
     AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
@@ -579,5 +595,56 @@ TEST(SceneDrawTest, ABlobShadowCoversThePiecesFootprint) {
         const float area = 3.14159265f * list.shadows[0].radius * list.shadows[0].radius;
         EXPECT_GT(area, c.footprint * 0.7f);
         EXPECT_LT(area, c.footprint * 1.4f);
+    }
+}
+
+// A shadow lies on the first static surface below the mesh's centre, wherever in its ground
+// cell the mesh is: on a slope at the height under the mesh, and under a roof on the floor
+// below it, not on the roof.
+TEST(SceneDrawTest, AShadowLiesOnTheFirstStaticSurfaceBelowTheMesh) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool slope, roof;
+        float surfaceY;
+    };
+    const Case cases[] = {
+        {"flat, off the cell's centre", {3.3f, 2.0f, -1.1f}, false, false, 0.0f},
+        {"on a slope", {3.3f, 5.0f, 0.2f}, true, false, 0.0f},  // on its top face's plane
+        {"under a roof", {1.1f, 2.0f, 0.7f}, false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        World world;
+        world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& ground = world.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        if (c.slope) {
+            ground.transform().SetPosition({0, 0, 0});
+            ground.transform().SetEulerAngles({0, 0, 20});
+        }
+        ground.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+        if (c.roof) {
+            SceneObject& roof = world.CreateObject("Roof");
+            roof.transform().SetPosition({0, 4.5f, 0});
+            roof.AddComponent<BoxCollider>().SetSize({10, 1, 10});
+        }
+        SceneObject& mesh = world.CreateObject("Mesh");
+        mesh.transform().SetPosition(c.at);
+        mesh.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Sphere);
+        mesh.AddComponent<MeshRenderer>();
+        mesh.AddComponent<SphereCollider>();
+        mesh.AddComponent<Rigidbody>().SetUseGravity(false);
+        float surfaceY = c.surfaceY;
+        if (c.slope) {  // the top face: n . p = half the thickness
+            const Vec3 n = ground.transform().rotation() * Vec3(0, 1, 0);
+            surfaceY = (0.5f - n.x * c.at.x - n.z * c.at.z) / n.y;
+        }
+        SceneDraw scene;
+        DrawList list;
+        scene.Collect(world, list);
+        ASSERT_EQ(list.shadows.size(), 1u) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.x, c.at.x, 1e-3f) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.y, surfaceY, 1e-3f) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.z, c.at.z, 1e-3f) << c.what;
     }
 }
