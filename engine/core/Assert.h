@@ -11,8 +11,8 @@ namespace engine::detail {
 }  // namespace engine::detail
 
 #if defined(RUBBLE_ASSERTS)
-#define RUBBLE_ASSERT(condition, message)                                                   \
-    ((condition) ? static_cast<void>(0)                                                     \
+#define RUBBLE_ASSERT(condition, message) \
+    ((condition) ? static_cast<void>(0)   \
                  : ::engine::detail::AssertFailed(#condition, message, __FILE__, __LINE__))
 #else
 #define RUBBLE_ASSERT(condition, message) static_cast<void>(sizeof(!(condition)))
