@@ -52,8 +52,7 @@ public:
     template <class T>
     static engine::Routine FindRoutine(std::unordered_set<std::shared_ptr<T>>& output,
                                        std::function<void(float)> onProgressUpdated,
-                                       std::string path = Source::DefaultPath,
-                                       int yieldEvery = 1) {
+                                       std::string path = Source::DefaultPath, int yieldEvery = 1) {
         const std::vector<std::string> ids = Source::template AssetFiles<T>(path);
         const size_t every = yieldEvery < 1 ? 1 : static_cast<size_t>(yieldEvery);
         for (size_t i = 0; i < ids.size(); ++i) {
