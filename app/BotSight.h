@@ -40,9 +40,9 @@ public:
     std::vector<engine::Vec2> parts;  // intact building parts, on the ground plane
     std::vector<engine::ObjPtr<engine::SceneObject>> loot;
     int cargo = 0;
-    int cash = -1;                   // what the cash label shows, -1 unread
+    int cash = -1;  // what the cash label shows, -1 unread
     double cargoChangedAt = 0.0;
-    double movingUntil = 0.0;        // the islands slide until then
+    double movingUntil = 0.0;  // the islands slide until then
     engine::ObjPtr<engine::SceneObject> ball;
 
 private:

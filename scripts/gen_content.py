@@ -186,7 +186,25 @@ def barn(level):
     return h
 
 
-HOUSE_KINDS = {"Cottage": cottage, "LongHouse": long_house, "TwoStorey": two_storey, "Barn": barn}
+def hut(level):
+    """The first house a player meets: small enough to circle close, with no corner columns for
+    a swing to glance off, and rickety: its walls lean on one another, so once one wall is down
+    the rest of the house follows."""
+    h = House("Hut", level)
+    t, size, height = 0.4, 3.4, 2.4
+    y, half = height / 2, size / 2
+    h.part("WallFront", [0, y, -half], [size + t, height, t], column_of=["WallRight"] * 2)
+    h.part("WallRight", [half, y, 0], [size - t, height, t], rotation=[0, 90, 0],
+           column_of=["WallBack"] * 2)
+    h.part("WallBack", [0, y, half], [size + t, height, t], column_of=["WallLeft"] * 2)
+    h.part("WallLeft", [-half, y, 0], [size - t, height, t], rotation=[0, 90, 0],
+           column_of=["WallFront"] * 2)
+    h.part("Roof", [0, height + 0.2, 0], [size + 0.8, 0.4, size + 0.8], colour=roof_colour(level),
+           column_of=["WallFront", "WallBack"])
+    return h
+
+
+HOUSE_KINDS = {"Hut": hut, "Cottage": cottage, "LongHouse": long_house, "TwoStorey": two_storey, "Barn": barn}
 
 
 def single_piece(name, size, colour, hp, items, grid):
@@ -301,7 +319,7 @@ OBSTACLES = {"Fence": fence, "Crates": crates, "Rocks": rocks, "Tree": tree}
 LAYOUTS = [
     [  # Level 1: learn the swing on cream houses, then the first blue ones.
         {"percent": 0.7,
-         "buildings": [("Cottage", 0, -7, 2, 0, "HouseCream1"), ("Shed", 0, 8, 4, 0),
+         "buildings": [("Hut", 0, -7, 2, 0, "HouseCream1"), ("Shed", 0, 8, 4, 0),
                        ("LongHouse", 0, 0, 17, 0), ("TwoStorey", 0, -13, 15, 0),
                        ("Tower", 0, -11, 28, 0), ("Cottage", 0, 9, 31, 15)],
          "obstacles": [("Crates", 12, -12, 0), ("Fence", -12, -12, 0), ("Tree", 15, 16, 0)]},

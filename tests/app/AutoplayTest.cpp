@@ -270,14 +270,16 @@ TEST_F(AutoplayTest, QuittingAndStartingAgainResumesWhereItWasLeft) {
 }
 
 // The cautious start: a first sale of a few items, then the shop with too little to buy
-// anything; the bot still gets out of the menu and plays on.
+// anything; the bot still gets out of the menu and plays on. The first house drops a heap that
+// fills the cargo at once, and a few more items leave it while the vehicle pulls away from the
+// factory, so the bot turns away after the first.
 TEST_F(AutoplayTest, ACautiousStartSellsAFewItemsShopsAndPlaysOn) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 3");
+    const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 1");
     ExpectClean(p);
     const json& r = p.report;
     const int firstSale = r["firstSaleItems"];
-    EXPECT_GE(firstSale, 3);
+    EXPECT_GE(firstSale, 1);
     int cheapest = startPrice.begin()->second;
     for (const auto& [name, cost] : startPrice)
         cheapest = std::min(cheapest, cost);

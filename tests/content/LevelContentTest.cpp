@@ -353,20 +353,25 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_TRUE(item->ItemConfig());
     }
 
-    // The loot drops to the ground and becomes collectable a second later (the ball, still
-    // swinging, may knock down more meanwhile).
+    // The loot drops onto the ground or the rubble and becomes collectable a second later (the
+    // ball, still swinging, may knock down more meanwhile).
     const game::SomeItem& loot = *gm.unreceiveItems.front();
     world.RunSeconds(1.5f);
     EXPECT_TRUE(loot.ReadyToCollect());
-    EXPECT_LT(loot.transform().position().y, 1.0f);
+    EXPECT_LT(loot.transform().position().y, 2.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
 
-    // The fragments sink through the ground and go a few seconds after the break.
+    // The fragments sink through the ground and go a few seconds after the break, and what lay
+    // on them is down on the ground.
     world.RunSeconds(4.0f);
     const engine::Transform& fragments = *broken->transform().parent()->GetChild(1);
     ASSERT_GT(fragments.childCount(), 0);
     for (int i = 0; i < fragments.childCount(); ++i)
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
+    if (loot.sceneObject().activeInHierarchy()) {
+        EXPECT_LT(loot.transform().position().y, 1.0f);
+        EXPECT_GT(loot.transform().position().y, -0.1f);
+    }
 }
 
 // The swing as the README tells it: from the start of a fresh game, circling the first house
@@ -379,7 +384,7 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
     ASSERT_TRUE(vehicle && house);
     std::vector<game::BuildPart*> parts;
     house->GetComponentsInChildren(parts, true);
-    ASSERT_GE(parts.size(), 9u);
+    ASSERT_GE(parts.size(), 5u) << "four walls and a roof";
     const Vec3 centre = house->transform().position();
     DriveTo(*vehicle, centre - Vec3(0, 0, CircleRadius), 0.3f);
     auto standing = [&] {
@@ -972,20 +977,20 @@ TEST_F(LevelContentTest, AShopVisitWithNothingAffordableClosesAndTheStepComesBac
     scenes->LoadSceneNow(1);
     world.RunFrames(5);
     engine::SceneObject* vehicle = world.Find("Demolisher");
-    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    engine::SceneObject* shed = world.Find("Island1/Buildings/Shed2/Building");
     engine::SceneObject* factory = world.Find("Base/Factory");
     engine::SceneObject* shop = world.Find("Base/Shop");
     engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
     engine::SceneObject* joystick = world.Find("UI/Joystick");
-    ASSERT_TRUE(vehicle && wall && factory && shop && menu && joystick);
+    ASSERT_TRUE(vehicle && shed && factory && shop && menu && joystick);
     game::GameManager& gm = *game::GameManager::Instance;
     engine::SceneObject* pointer = game::UIManager::Instance->UpgradeFinger1.Get();
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(pointer->transform().parent(), &menu->transform()) << "it rides on the panel";
     EXPECT_FALSE(pointer->activeSelf());
-    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    shed->GetComponent<game::SuperBuilding>()->HP = 0.0f;
     world.RunSeconds(1.5f);
-    ASSERT_EQ(gm.unreceiveItems.size(), 3u) << "a level-0 wall drops three";
+    ASSERT_EQ(gm.unreceiveItems.size(), 3u) << "a level-0 shed drops three";
     const Vec3 loot = gm.unreceiveItems.back()->transform().position();
     DriveTo(*vehicle, loot - Vec3(0, 0, 3.5f), 0.5f);
     world.RunSeconds(1.0f);
@@ -1367,7 +1372,7 @@ TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
         RunExecutable("--headless --seconds 60 --seed 1 --input '" + script + "'");
     std::filesystem::remove(script);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errors;
-    EXPECT_GE(run.report["partsBroken"].get<int>(), 9) << "the first house has nine parts";
+    EXPECT_GE(run.report["partsBroken"].get<int>(), 5) << "the first house has five parts";
     EXPECT_EQ(run.report["tutorial"]["TutorialFirstStep"], 1);
 }
 
