@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <memory_resource>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/NodeRecycler.h"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -206,9 +206,16 @@ private:
     std::vector<DistanceLimit*> _distanceLimits;  // registered
 
     std::vector<Collider*> _scratchColliders;
-    std::pmr::unsynchronized_pool_resource _pairMemory;  // recycles the maps' nodes
-    std::pmr::unordered_map<uint64_t, PairState> _pairs{&_pairMemory};
-    std::pmr::unordered_map<const btPersistentManifold*, uint64_t> _manifoldPairs{&_pairMemory};
+    NodeRecycler _pairMemory;  // recycles the maps' nodes; outlives them
+    template <class K, class V>
+    using RecycledMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>,
+                                           RecyclingAllocator<std::pair<const K, V>>>;
+    RecycledMap<uint64_t, PairState> _pairs{
+        0, std::hash<uint64_t>{}, std::equal_to<uint64_t>{},
+        RecyclingAllocator<std::pair<const uint64_t, PairState>>(_pairMemory)};
+    RecycledMap<const btPersistentManifold*, uint64_t> _manifoldPairs{
+        0, std::hash<const btPersistentManifold*>{}, std::equal_to<const btPersistentManifold*>{},
+        RecyclingAllocator<std::pair<const btPersistentManifold* const, uint64_t>>(_pairMemory)};
     std::vector<uint64_t> _changedPairs, _triggerPairs, _stepPairs;
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;
