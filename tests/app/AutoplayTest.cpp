@@ -171,10 +171,11 @@ protected:
     std::map<std::string, int> startPrice;
 };
 
-// A fresh save played through every island of the three level scenes and back to the first.
+// A fresh save played through every island of the three level scenes (six each) and back to
+// the first.
 TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    const Play p = Run("--seconds 4500");
+    const Play p = Run("--seconds 5400");
     ExpectClean(p);
     const json& r = p.report;
     std::vector<std::string> scenes = r["scenesEntered"];
@@ -190,7 +191,7 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     int completed = 0;
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
-    EXPECT_GE(completed, 3);
+    EXPECT_GE(completed, 3 * 6) << "six islands in each of the three scenes";
     EXPECT_GT(r["levelCounter"].get<int>(), completed) << "one level per island played";
     ExpectCashAddsUp(r);
     EXPECT_GT(r["partsBroken"].get<int>(), 0);
@@ -201,7 +202,7 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     const json& visits = r["sceneVisits"];
     const int first = visits[0]["maxSceneObjects"], again = visits[3]["maxSceneObjects"];
     EXPECT_LT(again, first + first / 4) << visits.dump();
-    EXPECT_LT(r["maxSceneObjects"].get<int>(), 5000);
+    EXPECT_LT(r["maxSceneObjects"].get<int>(), 12000);
     EXPECT_GT(r["chain"]["length"].get<double>(), 0.0);
     EXPECT_LE(r["chain"]["longestStretch"].get<double>(), 1.1) << "the chain stretched";
 }
@@ -273,11 +274,12 @@ TEST_F(AutoplayTest, QuittingAndStartingAgainResumesWhereItWasLeft) {
 // anything; the bot still gets out of the menu and plays on.
 TEST_F(AutoplayTest, ACautiousStartSellsAFewItemsShopsAndPlaysOn) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 3");
+    // One item is the least the bot sells; a part's loot often comes aboard in one sweep.
+    const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 1");
     ExpectClean(p);
     const json& r = p.report;
     const int firstSale = r["firstSaleItems"];
-    EXPECT_GE(firstSale, 3);
+    EXPECT_GE(firstSale, 1);
     int cheapest = startPrice.begin()->second;
     for (const auto& [name, cost] : startPrice)
         cheapest = std::min(cheapest, cost);

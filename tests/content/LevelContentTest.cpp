@@ -149,6 +149,7 @@ protected:
     // The way to play that works: round a house with the stick held, the vehicle about three
     // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
     static constexpr float CircleRadius = 5.75f;
+    static constexpr int SceneIslands = 6;  // islands in each level scene
     // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
     // or until `done` says so. Returns the seconds taken.
     float CircleAround(Vec3 centre, float radius, float seconds,
@@ -757,45 +758,57 @@ TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
 
 // After the last island of a scene the button leads through the loading scene to the next one.
 TEST_F(LevelContentTest, TheLastIslandLeadsToTheNextLevelScene) {
-    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 2);
-    save.store().SetInt(game::StoreKeys::LevelCounter, 3);
+    constexpr int Last = SceneIslands - 1;
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, Last);
+    save.store().SetInt(game::StoreKeys::LevelCounter, SceneIslands);
     scenes->LoadSceneNow(1);
     world.RunSeconds(3.5f);
-    ASSERT_NEAR(game::GameManager::Instance->Islands[2]->transform().position().x, 0.0f, 0.01f);
+    ASSERT_EQ(game::GameManager::Instance->Islands.size(), static_cast<size_t>(SceneIslands));
+    ASSERT_NEAR(game::GameManager::Instance->Islands[Last]->transform().position().x, 0.0f, 0.01f);
     ClearIslandAndPressNext();
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->text(), "Level 4") << "one level per island, counted across scenes";
+    EXPECT_EQ(level->text(), "Level " + std::to_string(SceneIslands + 1))
+        << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
     EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 0);
 }
 
-// A player who quit on island 2 of the second scene starts there again: the boot scene loads
-// the scene, the row catches up in 3 s and only island 2 is awake.
-TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
+// A player who quit on island 5 of the second scene starts there again: the boot scene loads
+// the scene, the row catches up in 3 s and only island 5 is awake, with its own layout.
+TEST_F(LevelContentTest, ASaveOnIslandFiveOfSceneTwoResumesThere) {
+    constexpr int Island = 4;
     save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
-    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 1);
-    save.store().SetInt(game::StoreKeys::LevelCounter, 5);
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, Island);
+    save.store().SetInt(game::StoreKeys::LevelCounter, SceneIslands + Island + 1);
     scenes->LoadSceneNow(0);
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     game::GameManager& gm = *game::GameManager::Instance;
-    EXPECT_EQ(gm.CurrentIslandNumber, 1);
-    EXPECT_FALSE(gm.Islands[0]->sceneObject().activeSelf());
-    EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
+    ASSERT_EQ(gm.Islands.size(), static_cast<size_t>(SceneIslands));
+    EXPECT_EQ(gm.CurrentIslandNumber, Island);
+    for (int i = 0; i < SceneIslands; ++i)
+        EXPECT_EQ(gm.Islands[i]->sceneObject().activeSelf(), i == Island) << "island " << i + 1;
     world.RunSeconds(3.5f);
-    EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
-    EXPECT_TRUE(gm.Islands[1]
-                    ->transform()
-                    .Find("Buildings")
-                    ->GetChild(0)
-                    ->sceneObject()
-                    .activeInHierarchy());
+    const game::Island& current = *gm.Islands[Island];
+    EXPECT_EQ(current.sceneObject().name(), "Island5");
+    EXPECT_NEAR(current.transform().position().x, 0.0f, 0.01f);
+    const engine::Transform& buildings = *current.transform().Find("Buildings");
+    for (int i = 0; i < buildings.childCount(); ++i)
+        EXPECT_TRUE(buildings.GetChild(i)->sceneObject().activeInHierarchy());
     EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
-    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
-    EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
+    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(),
+              "Level " + std::to_string(SceneIslands + Island + 1));
+    // What the menu counts is what stands on that island.
+    int awake = 0;
+    for (game::BuildPart* part : All<game::BuildPart>())
+        awake += part->sceneObject().activeInHierarchy();
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        awake += tower->sceneObject().activeInHierarchy();
+    EXPECT_GT(awake, 0);
+    EXPECT_EQ(game::UIManager::Instance->InGameMenu->BuildPartsCount(), awake);
 }
 
 // The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
@@ -860,15 +873,19 @@ TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
     ASSERT_NE(buy, nullptr);
     const engine::Text* price = Label("UI/UpgradeMenu/Speed/Buy/Label");
     ASSERT_NE(price, nullptr);
-    EXPECT_EQ(price->text(), "50");
+    const game::UpgradesSetting& setting = *game::DataStorage::Instance->UpgradesSetting;
+    const int first = setting.StartSpeedUpgradePrice;
+    ASSERT_LT(first, 120);
+    EXPECT_EQ(price->text(), std::to_string(first));
     auto& input = engine::Input::Of(world);
     const Vec2 at(buy->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 3, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 3, at});
     world.RunFrames(2);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::SpeedLevel), 1);
-    EXPECT_EQ(game::GameManager::Instance->CashAmount(), 70);
-    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), "70");
+    EXPECT_EQ(game::GameManager::Instance->CashAmount(), 120 - first);
+    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), std::to_string(120 - first));
+    EXPECT_EQ(price->text(), std::to_string(first * setting.PriceMultipler));
     EXPECT_FLOAT_EQ(
         game::GameManager::Instance->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed),
         9.0f);
@@ -1315,13 +1332,15 @@ TEST_F(LevelContentTest, ACycleOfTheThreeLevelsKeepsTheWorldItsSizeAndTheArrowOn
         deliver();
         moveOn(nextScene);
     };
+    for (int island = 3; island < SceneIslands; ++island)
+        playIsland(nullptr);
     playIsland("Level2");
     const int objectsAfterFirst = world.objectCount();
     const int lootAfterFirst = lootObjects();
     for (const char* next : {"Level3", "Level1"}) {
         enterScene();
-        playIsland(nullptr);
-        playIsland(nullptr);
+        for (int island = 1; island < SceneIslands; ++island)
+            playIsland(nullptr);
         playIsland(next);
     }
     enterScene();
