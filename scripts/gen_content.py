@@ -83,6 +83,7 @@ THEMES = [
         "rim": ["tree", "bush", "tree", "rock"],
         "base": {"ground": "#E6D3A3", "curb": "#EFE9DA", "wall": "#B5895A"},
         "baseProps": ["tree", "hay", "flowers", "tree", "bush", "hay"],
+        "baseLow": ["flowers", "flowers"],
     },
     {   # Level 2: a harbour town of painted houses, cars and lamps by the sea.
         "name": "Harbour", "water": "#6FC3D6",
@@ -98,6 +99,7 @@ THEMES = [
         "rim": ["palm", "rock", "palm", "crate"],
         "base": {"ground": "#CFCBC2", "curb": "#E4E4E0", "wall": "#8E6A48"},
         "baseProps": ["lamp", "crates", "palm", "lamp", "bollard", "palm"],
+        "baseLow": ["bollard", "crate"],
     },
     {   # Level 3: a stone town in autumn hills.
         "name": "Hill", "water": "#A7C4DC",
@@ -113,6 +115,7 @@ THEMES = [
         "rim": ["pine", "rock", "pine", "pine"],
         "base": {"ground": "#C9B48E", "curb": "#B9B2A4", "wall": "#7A5238"},
         "baseProps": ["pine", "rock", "lamp", "pine", "rock", "lamp"],
+        "baseLow": ["rock", "flowers"],
     },
 ]
 
@@ -638,13 +641,13 @@ PATH_PATTERNS = {  # (x, z, width, length, yaw) of flat strips; the entry is alw
 def patch(kind, x, z, rng, theme):
     r = rng.uniform(2.0, 3.6)
     if kind == "pond":
-        return [mesh("PondRim", [x, 0.015, z], [2 * r + 0.8, 0.01, 2 * r + 0.6], "#D8CFB8",
+        return [mesh("PondRim", [x, 0.03, z], [2 * r + 0.8, 0.01, 2 * r + 0.6], "#D8CFB8",
                      "Cylinder"),
-                mesh("Pond", [x, 0.03, z], [2 * r, 0.01, 2 * r * 0.8], "#5DA9D6", "Cylinder")]
+                mesh("Pond", [x, 0.05, z], [2 * r, 0.01, 2 * r * 0.8], "#5DA9D6", "Cylinder")]
     colours = {"clover": shade(theme["grass"][0], 0.86), "dirt": "#B08B62",
                "sand": "#EEDDAA", "leaves": "#D08A3C", "paving": "#CFC9BE"}
     if kind == "flowers":
-        d = [mesh("Meadow", [x, 0.015, z], [2 * r, 0.01, 2 * r], shade(theme["grass"][0], 1.06),
+        d = [mesh("Meadow", [x, 0.03, z], [2 * r, 0.01, 2 * r], shade(theme["grass"][0], 1.06),
                   "Cylinder")]
         for i in range(5):
             a = rng.uniform(0, 2 * math.pi)
@@ -653,13 +656,13 @@ def patch(kind, x, z, rng, theme):
                           [0.3, 0.14, 0.3], rng.choice(["#F06292", "#FFD54F", "#FFFFFF"])))
         return d
     if kind == "rocks":
-        return [mesh("Scree", [x, 0.015, z], [2 * r, 0.01, 2 * r], "#A69C8C", "Cylinder")] + [
+        return [mesh("Scree", [x, 0.03, z], [2 * r, 0.01, 2 * r], "#A69C8C", "Cylinder")] + [
             mesh("Stone", [x + rng.uniform(-r, r) * 0.6, 0.1, z + rng.uniform(-r, r) * 0.6],
                  [0.5, 0.25, 0.4], "#8E867A") for _ in range(3)]
     if kind == "paving":
-        return [mesh("Paving", [x, 0.015, z], [2 * r, 0.02, 2 * r], colours[kind],
+        return [mesh("Paving", [x, 0.03, z], [2 * r, 0.02, 2 * r], colours[kind],
                      rotation=[0, rng.choice([0, 45]), 0])]
-    return [mesh(kind.capitalize(), [x, 0.015, z], [2 * r, 0.01, 2 * r * rng.uniform(0.6, 1.0)],
+    return [mesh(kind.capitalize(), [x, 0.03, z], [2 * r, 0.01, 2 * r * rng.uniform(0.6, 1.0)],
                  colours[kind], "Cylinder", rotation=[0, rng.uniform(0, 180), 0])]
 
 
@@ -675,10 +678,13 @@ def island_ground(theme, look, rng, taken):
         children.append(mesh("Path", [x, 0.01, z], [w, 0.02, l], path,
                              rotation=[0, yaw, 0] if yaw else None))
     # Patches where no building stands.
+    placed = []
     for i in range(look["patchCount"]):
         for _ in range(30):
             x, z = rng.uniform(-18, 18), rng.uniform(-16, 38)
-            if all(math.hypot(x - bx, z - bz) > 7 for bx, bz in taken) and abs(x) > 3:
+            if all(math.hypot(x - bx, z - bz) > 7 for bx, bz in taken) and abs(x) > 3 and \
+                    all(math.hypot(x - px, z - pz) > 8 for px, pz in placed):
+                placed.append((x, z))
                 children += patch(look["patches"][i % len(look["patches"])], x, z, rng, theme)
                 break
     height = {"hedge": 1.0, "quay": 1.0}.get(curb_style, 1.0)
@@ -931,8 +937,10 @@ def base_look(scene):
                  paint("CurbEast", b["curb"]), paint("CurbSouth", b["curb"]),
                  paint("FrontWall", b["wall"])]
     rng = random.Random(77 + scene)
-    spots = [(-11.2, 8.2), (11.2, 8.2), (-11.2, 3.0), (11.2, 3.0), (-11.0, -1.5), (11.0, -1.5)]
+    spots = [(-10.2, 8.4), (10.2, 8.4), (-10.6, 5.0), (10.6, 5.0), (-11.3, 1.6), (11.3, 1.6)]
     props = [prop(kind, x, z, rng, 0.8) for kind, (x, z) in zip(theme["baseProps"], spots)]
+    # Low ones beside the next-level pad, in view of the base camera.
+    props += [prop(kind, x, -7.4, rng, 0.7) for kind, x in zip(theme["baseLow"], (-3.1, 3.1))]
     props.append(mesh("Yard", [-7, 0.012, -5], [7.4, 0.02, 6.2], shade(b["ground"], 0.9)))
     return overrides, {"name": "BaseProps", "position": [0, 0, -32], "children": props}
 
