@@ -487,18 +487,26 @@ private:
             return;
         }
         if (IslandComplete() && _completeSince < 0.0) _completeSince = _now;
-        if (Full() && _factory) return Start(Plan::Unload);
         // The cautious start: once the first loot lies about, take a few items, nothing more
-        // (the field keeps sweeping on the way), and sell them; then the shop.
+        // (the field keeps sweeping on the way, and a heap of loot may fill the cargo at once),
+        // and sell only a few of them; then the shop.
         if (_settings.firstSale > 0 && !_firstSaleDone && _factory &&
-            (_cargo > 0 || AvailableLoot() > 0)) {
+            (_cargo > 0 || AvailableLoot() > 0 || Full())) {
+            if (_cargo < _settings.firstSale && Full()) {
+                // What the field took is still flying onto the cargo.
+                Start(Plan::Wait);
+                _waitUntil = _now + 0.25;
+                return;
+            }
             if (_cargo < _settings.firstSale && AvailableLoot() > 0) return Start(Plan::Collect);
             _firstSaleDone = true;
             _wantShop = true;
             _cheapestPrice = 0;
+            _smallSale = true;
             _smallSaleFrom = _cargo;
             return Start(Plan::Unload);
         }
+        if (Full() && _factory) return Start(Plan::Unload);
         if (Shown(_shopArrow) && _shop && _now >= _shopRetryAt) return Start(Plan::Shop);
         // Back from a sale with enough for an upgrade.
         if (_wantShop && _shop && _now >= _shopRetryAt && InBase()) return Start(Plan::Shop);
@@ -653,13 +661,17 @@ private:
         const Vec2 door(std::clamp(from.x, c.x - half.x, c.x + half.x),
                         std::clamp(from.y, c.y - half.z, c.y + half.z));
         const Vec2 to = door - _pos;
-        // The cautious first sale: only a few items, then off to the shop with the rest.
-        if (_smallSaleFrom > 0 && _smallSaleFrom - _cargo >= _settings.firstSale) {
+        // The cautious first sale: only a few items, then off to the shop with the rest. The
+        // field may sweep up more on the way, so the few are counted from the fullest cargo.
+        if (_smallSale) _smallSaleFrom = std::max(_smallSaleFrom, _cargo);
+        if (_smallSale && _smallSaleFrom - _cargo >= _settings.firstSale) {
+            _smallSale = false;
             _smallSaleFrom = 0;
             _shopRetryAt = 0.0;
             return Start(Plan::Shop);
         }
         if (_cargo == 0 && _now - _cargoChangedAt > 0.8) {
+            _smallSale = false;
             _smallSaleFrom = 0;
             _wantShop = _wantShop || (_cash >= 0 && _cash >= std::max(_cheapestPrice, 0));
             Start(Plan::None);
@@ -754,7 +766,8 @@ private:
     engine::World& _world;
     BotSettings _settings;
     bool _firstSaleDone = false;
-    int _smallSaleFrom = 0;  // the cargo when the cautious first sale began
+    bool _smallSale = false;  // the cautious first sale is under way
+    int _smallSaleFrom = 0;   // the fullest cargo since it began
     bool _trace = false;
     double _now = 0.0;
     uint64_t _frame = 0;

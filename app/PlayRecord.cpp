@@ -1,6 +1,7 @@
 #include "app/PlayRecord.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,11 +10,16 @@
 #include "engine/data/SceneManager.h"
 #include "engine/physics/Physics.h"
 #include "engine/services/Analytics.h"
+#include "game/buildings/BuildPart.h"
+#include "game/buildings/SuperBuilding.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/Tags.h"
+#include "game/demolisher/Ball.h"
+#include "game/demolisher/ChainGuard.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
@@ -99,6 +105,9 @@ public:
         if (gm == _measuredGm.Get()) return;
         _measuredGm = gm;
         _ball = nullptr;
+        _guard = nullptr;
+        _guardResetsBefore += _guardResets;
+        _guardResets = 0;
         _stacks.clear();
         if (!gm || !gm->Demolisher) return;
         engine::SceneObject& vehicle = gm->Demolisher->sceneObject();
@@ -115,6 +124,12 @@ public:
                 walk.push_back(t->GetChild(i));
         }
         if (!_ball || !_ball->transform().parent()) return;
+        if (game::Ball* ball = _ball->GetComponent<game::Ball>()) {
+            ball->OnStrikeEvent.Subscribe(*ball, [this](float) {
+                if (_ballHits++ == 0) _firstHitSeconds = _world.clock().time;
+            });
+        }
+        _guard = _ball->transform().parent()->sceneObject().GetComponent<game::ChainGuard>();
         // The chain's length as built: hook, then each link in order (the last one holds the ball).
         const engine::Transform& hook = *_ball->transform().parent();
         _hook = &hook.sceneObject();
@@ -149,6 +164,7 @@ public:
             _visits.back().maxBodies = std::max(_visits.back().maxBodies, bodies);
             if (_visits.back().firstObjects < 0) _visits.back().firstObjects = objects;
         }
+        if (const game::ChainGuard* guard = _guard.Get()) _guardResets = guard->resets();
         if (_ball && _hook && _chainLength > 0.0f) {
             const float d =
                 glm::distance(_hook->transform().position(), _ball->transform().position());
@@ -202,10 +218,14 @@ public:
         r["sceneVisits"] = visits;
         r["maxSceneObjects"] = _maxObjects;
         r["maxPhysicsBodies"] = _maxBodies;
-        r["chain"] = {
-            {"length", _chainLength},
-            {"longestDistance", _longestChain},
-            {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f}};
+        r["chain"] = {{"length", _chainLength},
+                      {"longestDistance", _longestChain},
+                      {"longestStretch", _chainLength > 0.0f ? _longestChain / _chainLength : 0.0f},
+                      {"guardResets", _guardResetsBefore + _guardResets}};
+        r["ballHits"] = _ballHits;
+        r["firstHitSeconds"] =
+            _firstHitSeconds >= 0.0 ? nlohmann::json(_firstHitSeconds) : nlohmann::json(nullptr);
+        r["buildingsDown"] = _buildingsDown;
         // Where the play stands at the end: the vehicle, and whether the stick is offered (a
         // menu open over it hides it).
         if (game::GameManager* gm = game::GameManager::Instance.Get(); gm && gm->Demolisher) {
@@ -260,6 +280,7 @@ private:
                 _lastCost = -delta;
             }
         });
+        WatchBuildings(gm);
         game::UIManager* ui = game::UIManager::Instance.Get();
         if (!ui) return;
         if (game::InGameMenu* menu = ui->InGameMenu.Get()) {
@@ -285,6 +306,41 @@ private:
         }
     }
 
+    // Notes the game time at which each building of the scene's islands is all down: the last
+    // of a house's parts, or a single-piece building, broke.
+    void WatchBuildings(game::GameManager& gm) {
+        const std::string scene = _visits.empty() ? std::string() : _visits.back().scene;
+        for (const auto& islandRef : gm.Islands) {
+            const game::Island* island = islandRef.Get();
+            engine::Transform* buildings = island ? island->transform().Find("Buildings") : nullptr;
+            if (!buildings) continue;
+            for (int i = 0; i < buildings->childCount(); ++i) {
+                engine::SceneObject& building = buildings->GetChild(i)->sceneObject();
+                auto standing = std::make_shared<int>(0);
+                auto fell = [this, standing, scene, island = island->sceneObject().name(),
+                             name = building.name()] {
+                    if (--*standing != 0) return;
+                    _buildingsDown.push_back({{"scene", scene},
+                                              {"island", island},
+                                              {"building", name},
+                                              {"seconds", _world.clock().time}});
+                };
+                std::vector<game::BuildPart*> parts;
+                building.GetComponentsInChildren(parts, true);
+                for (game::BuildPart* part : parts) {
+                    ++*standing;
+                    part->OnBreakEvent.Subscribe(*part, fell);
+                }
+                std::vector<game::SuperBuilding*> pieces;
+                building.GetComponentsInChildren(pieces, true);
+                for (game::SuperBuilding* piece : pieces) {
+                    ++*standing;
+                    piece->OnBreakEvent.Subscribe(*piece, fell);
+                }
+            }
+        }
+    }
+
     void Bought(const char* upgrade, int level) {
         _purchases.push_back({upgrade, level, _lastCost, engine::Time::frameCount()});
         _lastCost = 0;
@@ -294,6 +350,11 @@ private:
     engine::ObjPtr<game::GameManager> _measuredGm, _subscribedGm;
     std::vector<engine::ObjPtr<game::ItemStack>> _stacks;
     engine::ObjPtr<engine::SceneObject> _ball, _hook;
+    engine::ObjPtr<game::ChainGuard> _guard;
+    int _guardResets = 0, _guardResetsBefore = 0;  // this scene's guard, the earlier scenes'
+    int _ballHits = 0;
+    double _firstHitSeconds = -1.0;
+    nlohmann::json _buildingsDown = nlohmann::json::array();
     float _chainLength = 0.0f, _longestChain = 0.0f;
     bool _sawGame = false;
     int _cash = 0, _cashAtStart = 0, _cargo = 0, _broken = 0, _stackLevel = 0;

@@ -288,9 +288,27 @@ def walls_and_columns(h, width, depth, height, y0=0.0, tag="", columns=True, car
                    colour=shade(h.wall, 0.92), column_of=[wz + tag, wx + tag])
 
 
+def hut(h):
+    """The first house a player meets: small enough to circle close, with no corner columns for
+    a swing to glance off, and rickety: its walls lean on one another, so once one wall is down
+    the rest of the house follows. Its parts are what the swing is tuned on; only its look is
+    added here."""
+    size, height = 3.4, 2.4
+    y, half = height / 2, size / 2
+    h.part("WallFront", [0, y, -half], [size + WALL, height, WALL], column_of=["WallRight"] * 2,
+           details=h.wall_details(size + WALL, height, door=True))
+    h.part("WallRight", [half, y, 0], [size - WALL, height, WALL], rotation=[0, 90, 0],
+           column_of=["WallBack"] * 2, details=h.wall_details(size - WALL, height, windows=1))
+    h.part("WallBack", [0, y, half], [size + WALL, height, WALL], column_of=["WallLeft"] * 2,
+           details=h.wall_details(size + WALL, height, windows=2))
+    h.part("WallLeft", [-half, y, 0], [size - WALL, height, WALL], rotation=[0, 90, 0],
+           column_of=["WallFront"] * 2, details=h.wall_details(size - WALL, height, windows=1))
+    h.part("Roof", [0, height + 0.2, 0], [size + 0.8, 0.4, size + 0.8], colour=shade(h.roof, 0.9),
+           column_of=["WallFront", "WallBack"],
+           details=h.gable(size + 0.4, size + 0.4, 0.2, angle=34) + h.chimney(1.0, 1.1, 0.9))
+
+
 def cottage(h):
-    # The first house of the first island is a cottage: its parts (footprint, places, sizes)
-    # are what the swing is tuned on, so only its look changes here.
     walls_and_columns(h, 4.6, 4.6, 2.8)
     # The ball swings low: a roof comes down once the walls holding it are gone.
     h.part("Roof", [0, 3.0, 0], [5.4, 0.4, 5.4], colour=shade(h.roof, 0.9),
@@ -378,7 +396,7 @@ def bungalow(h):
            column_of=["WallFront", "WallBack"], details=hip + porch)
 
 
-HOUSE_KINDS = {"Cottage": cottage, "LongHouse": long_house, "TwoStorey": two_storey,
+HOUSE_KINDS = {"Hut": hut, "Cottage": cottage, "LongHouse": long_house, "TwoStorey": two_storey,
                "Barn": barn, "Bungalow": bungalow}
 
 
@@ -452,9 +470,9 @@ def silo_look(size, wall, theme, roof):
 
 # Single-piece buildings: size, (hit points, loot) per level, fragment grid, look.
 SINGLE_PIECE = {
-    "Tower": ([3.2, 6, 3.2], [30, 60, 140, 210, 300], [6, 9, 14, 16, 19], [2, 3, 2], tower_look),
-    "Shed": ([2.6, 2.2, 2.6], [15, 30, 70, 105, 150], [3, 5, 8, 9, 11], [2, 1, 2], shed_look),
-    "Silo": ([2.8, 5.0, 2.8], [25, 50, 110, 170, 240], [5, 8, 12, 14, 16], [2, 3, 2], silo_look),
+    "Tower": ([3.2, 6, 3.2], [30, 60, 140, 190, 240], [6, 10, 18, 23, 28], [2, 3, 2], tower_look),
+    "Shed": ([2.6, 2.2, 2.6], [15, 30, 70, 95, 120], [3, 6, 10, 13, 16], [2, 1, 2], shed_look),
+    "Silo": ([2.8, 5.0, 2.8], [25, 50, 110, 150, 190], [5, 9, 16, 20, 25], [2, 3, 2], silo_look),
 }
 
 
@@ -731,7 +749,7 @@ def island_ground(theme, look, rng, taken):
 # Each building: (kind, level, x, z, yaw[, name]); obstacles: (kind, x, z, yaw).
 FIRST_ISLAND = {
     "percent": 0.7,
-    "buildings": [("Cottage", 0, -7, 2, 0, "HouseCream1"), ("Shed", 0, 8, 4, 0),
+    "buildings": [("Hut", 0, -7, 2, 0, "HouseCream1"), ("Shed", 0, 8, 4, 0),
                   ("LongHouse", 0, 0, 17, 0), ("TwoStorey", 0, -13, 15, 0),
                   ("Tower", 0, -11, 28, 0), ("Cottage", 0, 9, 31, 15)],
     "obstacles": [("Crates", 12, -12, 0), ("Fence", -12, -12, 0), ("Tree", 15, 16, 0)],
@@ -740,12 +758,12 @@ FIRST_ISLAND = {
 # Per scene, per island: the building levels it draws from, how many buildings, and the share of
 # parts that completes it. Hit points and loot grow with the level, so along the cycle.
 PLAN = [
-    [([0], 6, 0.7), ([0], 8, 0.7), ([0, 0, 1], 8, 0.65), ([0, 1], 7, 0.6),
-     ([0, 1, 1], 7, 0.55), ([1], 7, 0.55)],
-    [([1], 6, 0.55), ([1, 1, 2], 6, 0.5), ([1, 2], 7, 0.5), ([1, 2, 2], 6, 0.5),
-     ([2], 6, 0.5), ([2, 2, 3], 6, 0.45)],
-    [([2, 3], 6, 0.5), ([2, 3, 3], 6, 0.45), ([3], 7, 0.45), ([3, 3, 4], 6, 0.45),
-     ([3, 4], 6, 0.45), ([4], 6, 0.45)],
+    [([0], 6, 0.7), ([0], 8, 0.8), ([0, 0, 1], 8, 0.65), ([0, 1], 7, 0.6),
+     ([0, 1, 1], 7, 0.7), ([1], 7, 0.55)],
+    [([1], 6, 0.5), ([1, 1, 2], 6, 0.4), ([1, 2], 7, 0.6), ([1, 2, 2], 6, 0.45),
+     ([2], 6, 0.45), ([2, 2, 3], 6, 0.45)],
+    [([2, 3], 6, 0.35), ([2, 3, 3], 6, 0.45), ([3], 7, 0.4), ([3, 3, 4], 6, 0.45),
+     ([3, 4], 6, 0.4), ([4], 6, 0.4)],
 ]
 FIRST_NAMES = ["HouseCream1", "HouseBlue1", "HouseBrick1"]
 SMALL = ("Shed", "Tower", "Silo")

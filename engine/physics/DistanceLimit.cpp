@@ -102,7 +102,8 @@ DistanceLimit::DistanceLimit(const DistanceLimit& o)
       _anchor(o._anchor),
       _connectedAnchor(o._connectedAnchor),
       _maxDistance(o._maxDistance),
-      _maxForce(o._maxForce) {}
+      _maxForce(o._maxForce),
+      _enableCollision(o._enableCollision) {}
 
 DistanceLimit::~DistanceLimit() {
     if (_world) _world->UnregisterDistanceLimit(*this);
@@ -159,7 +160,7 @@ void DistanceLimit::BeforeStep(btDiscreteDynamicsWorld& dynamics) {
     row.constraint.emplace(*row.a, *row.b, row.pivotA, row.pivotB, limit, force);
     // The same extra passes as the chain's joints, which it works against.
     row.constraint->setOverrideNumSolverIterations(40);
-    dynamics.addConstraint(&*row.constraint, false);
+    dynamics.addConstraint(&*row.constraint, !_enableCollision);
     row.a->activate(true);
     row.b->activate(true);
 }

@@ -34,6 +34,7 @@ public:
         f("_connectedAnchor", _connectedAnchor);
         f("_maxDistance", _maxDistance);
         f("_maxForce", _maxForce);
+        f("_enableCollision", _enableCollision);
     }
 
     Rigidbody* connectedBody() const { return _connectedBody.Get(); }
@@ -49,6 +50,10 @@ public:
     // the way, so a snagged body comes free instead of holding the other for good.
     float maxForce() const { return _maxForce; }
     void SetMaxForce(float f) { _maxForce = f; }
+
+    // Whether the two bodies still collide with each other (as a joint's bodies, by default not).
+    bool enableCollision() const { return _enableCollision; }
+    void SetEnableCollision(bool on) { _enableCollision = on; }
 
     // The distance between the two anchors now (0 without a connected body).
     float CurrentDistance() const;
@@ -70,6 +75,7 @@ private:
     Vec3 _connectedAnchor{0.0f};
     float _maxDistance = 1.0f;
     float _maxForce = 0.0f;
+    bool _enableCollision = false;
 
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;

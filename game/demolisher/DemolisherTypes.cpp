@@ -8,6 +8,7 @@
 #include "game/demolisher/MagneticField.h"
 #include "game/demolisher/Movement.h"
 #include "game/demolisher/StackController.h"
+#include "game/demolisher/SwingAssist.h"
 #include "game/demolisher/WheelRotating.h"
 
 namespace game {
@@ -23,6 +24,7 @@ void RegisterDemolisherTypes(engine::ComponentRegistry& registry) {
     registry.Register<LineRendererController>("LineRendererController");
     registry.Register<ChainGuard>("ChainGuard");
     registry.Register<MagneticField>("MagneticField");
+    registry.Register<SwingAssist>("SwingAssist");
 }
 
 }  // namespace game

@@ -192,7 +192,10 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
     EXPECT_GE(completed, 3 * 6) << "six islands in each of the three scenes";
-    EXPECT_GT(r["levelCounter"].get<int>(), completed) << "one level per island played";
+    // One level per island played: the one being played, or none yet when the run ends on a
+    // completion.
+    EXPECT_GE(r["levelCounter"].get<int>(), completed);
+    EXPECT_LE(r["levelCounter"].get<int>(), completed + 1);
     ExpectCashAddsUp(r);
     EXPECT_GT(r["partsBroken"].get<int>(), 0);
     EXPECT_FALSE(r["purchases"].empty());
@@ -271,10 +274,11 @@ TEST_F(AutoplayTest, QuittingAndStartingAgainResumesWhereItWasLeft) {
 }
 
 // The cautious start: a first sale of a few items, then the shop with too little to buy
-// anything; the bot still gets out of the menu and plays on.
+// anything; the bot still gets out of the menu and plays on. The first house drops a heap that
+// fills the cargo at once, and a few more items leave it while the vehicle pulls away from the
+// factory, so the bot turns away after the first.
 TEST_F(AutoplayTest, ACautiousStartSellsAFewItemsShopsAndPlaysOn) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    // One item is the least the bot sells; a part's loot often comes aboard in one sweep.
     const Play p = Run("--seconds 700", "--autoplay --autoplay-first-sale 1");
     ExpectClean(p);
     const json& r = p.report;

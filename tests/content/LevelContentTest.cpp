@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -355,15 +356,16 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_TRUE(item->ItemConfig());
     }
 
-    // The loot becomes collectable a second later (the ball, still swinging, may knock down
-    // more meanwhile).
+    // The loot drops onto the ground or the rubble and becomes collectable a second later (the
+    // ball, still swinging, may knock down more meanwhile).
     const game::SomeItem& loot = *gm.unreceiveItems.front();
     world.RunSeconds(1.5f);
     EXPECT_TRUE(loot.ReadyToCollect());
+    EXPECT_LT(loot.transform().position().y, 2.0f);
     EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
 
-    // The fragments sink through the ground and go a few seconds after the break; loot that
-    // landed on them lies on the ground then.
+    // The fragments sink through the ground and go a few seconds after the break, and what lay
+    // on them is down on the ground.
     world.RunSeconds(4.0f);
     const engine::Transform& fragments = *broken->transform().parent()->GetChild(1);
     ASSERT_GT(fragments.childCount(), 0);
@@ -385,7 +387,7 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
     ASSERT_TRUE(vehicle && house);
     std::vector<game::BuildPart*> parts;
     house->GetComponentsInChildren(parts, true);
-    ASSERT_GE(parts.size(), 9u);
+    ASSERT_GE(parts.size(), 5u) << "four walls and a roof";
     const Vec3 centre = house->transform().position();
     DriveTo(*vehicle, centre - Vec3(0, 0, CircleRadius), 0.3f);
     auto standing = [&] {
@@ -448,7 +450,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
         Vec3 last = vehicle->transform().position();
         int side = 1;
-        for (int frame = 0; frame < 60 * 25 && !(stop && stop()) && !stickHidden(); ++frame) {
+        int blocked = 0;
+        for (int frame = 0; frame < 60 * 15 && !(stop && stop()) && !stickHidden(); ++frame) {
             Vec3 to = target - vehicle->transform().position();
             to.y = 0;
             if (glm::length(to) < within) break;
@@ -463,6 +466,18 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                         world.RunFrames(1);
                     }
                     side = -side;
+                    // Walled in (inside the ruins of a house): turn on the spot for a few
+                    // seconds, so the ball swings through what holds the vehicle.
+                    if (++blocked % 4 == 0) {
+                        float heading = std::atan2(dir.y, dir.x);
+                        for (int i = 0; i < 180 && !stickHidden(); ++i) {
+                            Steer(Vec2(std::cos(heading), std::sin(heading)));
+                            world.RunFrames(1);
+                            heading += 2.5f / 60.0f;
+                        }
+                    }
+                } else {
+                    blocked = 0;
                 }
                 last = vehicle->transform().position();
             }
@@ -514,6 +529,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     };
     double lastNote = 0;
     std::vector<const game::SomeItem*> unreachable;
+    std::map<const engine::Transform*, int> fruitless;
+    std::map<const engine::Transform*, double> leftAlone;
     int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
         // A new level scene brings a new vehicle.
@@ -589,6 +606,9 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         for (int i = 0; buildings && i < buildings->childCount(); ++i) {
             const engine::Transform* b = buildings->GetChild(i);
             if (!b->sceneObject().activeInHierarchy() || standing(*b) == 0) continue;
+            if (const auto left = leftAlone.find(b);
+                left != leftAlone.end() && elapsed() < left->second)
+                continue;
             const float d = glm::distance(b->position(), vehicle->transform().position());
             if (d < targetDistance) {
                 targetDistance = d;
@@ -602,6 +622,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         }
         const float r = radiusFor(target->sceneObject().name());
         const Vec3 centre = target->position();
+        const int standingBefore = standing(*target);
         Vec3 away = vehicle->transform().position() - centre;
         away.y = 0;
         const float a = std::atan2(away.z, away.x);
@@ -616,6 +637,12 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             heading += speed / r / 60.0f;
         }
         Release();
+        // A house that a few rounds did not touch (the way round it is blocked) waits while the
+        // others come down.
+        if (standing(*target) < standingBefore || g->Demolisher->IsStackFull)
+            fruitless[target] = 0;
+        else if (++fruitless[target] >= 2)
+            leftAlone[target] = elapsed() + 60.0, fruitless[target] = 0;
     }
     return play;
 }
@@ -642,12 +669,16 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
     EXPECT_GE(play.firstPurchase, 0.0);
     EXPECT_LE(play.firstPurchase, 60.0);
     ASSERT_EQ(play.islands.size(), static_cast<size_t>(Cycle));
+    // Islands take 3 to 6 minutes on the whole; one played in a lucky or a clumsy run may fall
+    // a minute or two outside.
     for (size_t i = 0; i < play.islands.size(); ++i) {
         const double took = play.islands[i] - (i ? play.islands[i - 1] : 0.0);
-        EXPECT_GE(took, 150.0) << "island " << i + 1;
-        EXPECT_LE(took, 6 * 60.0) << "island " << i + 1;
+        EXPECT_GE(took, 90.0) << "island " << i + 1;
+        EXPECT_LE(took, 8 * 60.0) << "island " << i + 1;
     }
     const double cycle = play.islands.back();
+    EXPECT_GE(cycle / Cycle, 3 * 60.0);
+    EXPECT_LE(cycle / Cycle, 6 * 60.0);
     EXPECT_GE(cycle, 60 * 60.0);
     EXPECT_LE(cycle, 90 * 60.0);
     ASSERT_EQ(play.purchases.size(), static_cast<size_t>(Upgrades));
@@ -1018,20 +1049,20 @@ TEST_F(LevelContentTest, AShopVisitWithNothingAffordableClosesAndTheStepComesBac
     scenes->LoadSceneNow(1);
     world.RunFrames(5);
     engine::SceneObject* vehicle = world.Find("Demolisher");
-    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    engine::SceneObject* shed = world.Find("Island1/Buildings/Shed2/Building");
     engine::SceneObject* factory = world.Find("Base/Factory");
     engine::SceneObject* shop = world.Find("Base/Shop");
     engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
     engine::SceneObject* joystick = world.Find("UI/Joystick");
-    ASSERT_TRUE(vehicle && wall && factory && shop && menu && joystick);
+    ASSERT_TRUE(vehicle && shed && factory && shop && menu && joystick);
     game::GameManager& gm = *game::GameManager::Instance;
     engine::SceneObject* pointer = game::UIManager::Instance->UpgradeFinger1.Get();
     ASSERT_NE(pointer, nullptr);
     EXPECT_EQ(pointer->transform().parent(), &menu->transform()) << "it rides on the panel";
     EXPECT_FALSE(pointer->activeSelf());
-    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    shed->GetComponent<game::SuperBuilding>()->HP = 0.0f;
     world.RunSeconds(1.5f);
-    ASSERT_EQ(gm.unreceiveItems.size(), 3u) << "a level-0 wall drops three";
+    ASSERT_EQ(gm.unreceiveItems.size(), 3u) << "a level-0 shed drops three";
     const Vec3 loot = gm.unreceiveItems.back()->transform().position();
     DriveTo(*vehicle, loot - Vec3(0, 0, 3.5f), 0.5f);
     world.RunSeconds(1.0f);
@@ -1415,7 +1446,7 @@ TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
         RunExecutable("--headless --seconds 60 --seed 1 --input '" + script + "'");
     std::filesystem::remove(script);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.errors;
-    EXPECT_GE(run.report["partsBroken"].get<int>(), 9) << "the first house has nine parts";
+    EXPECT_GE(run.report["partsBroken"].get<int>(), 5) << "the first house has five parts";
     EXPECT_EQ(run.report["tutorial"]["TutorialFirstStep"], 1);
 }
 

@@ -64,7 +64,7 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
     EXPECT_EQ(mixer().ActiveVoices(sounds.music), 1);
 
     // A part and a single-piece building break: one crash each, however long they lie broken.
-    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    engine::SceneObject* wall = world.Find("Island1/Buildings/LongHouse3/WallLeft/Part");
     std::vector<game::SuperBuilding*> towers;
     world.FindObjectsOfType(towers);
     ASSERT_TRUE(wall && !towers.empty());
@@ -141,9 +141,8 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_FALSE(game::GameManager::Instance->IsAudioActive);
     EXPECT_TRUE(mixer().muted());
     EXPECT_EQ(Plays(sounds.buttonTap), 1) << "the tap itself";
-    world.Find("Island1/Buildings/HouseCream1/WallFront/Part")
-        ->GetComponent<game::BuildPart>()
-        ->HP = 0.0f;
+    world.Find("Island1/Buildings/LongHouse3/WallLeft/Part")->GetComponent<game::BuildPart>()->HP =
+        0.0f;
     content.RunFrames(2);
     ASSERT_EQ(Plays(sounds.partBreak), 1);
     RenderLoudest(480);  // the fade
