@@ -10,7 +10,7 @@ GTEST_ARGS ?=
 RUN_TESTS = XDG_DATA_HOME=$(CURDIR)/$(1)/tests/scratch-data $(1)/tests/rubble_tests --gtest_shuffle $(GTEST_ARGS)
 
 .PHONY: run play deps build test test-fast test-sanitize check-content bench format format-check clean \
-	web serve-web test-web bench-web
+	web serve-web test-web bench-web install package check-package
 
 run: build
 	$(RELEASE)/app/rubble $(ARGS)
@@ -28,7 +28,7 @@ build: deps
 # the web page in a browser. The sanitizer pass and the web build run side by side (the sanitized
 # tests take one core for minutes, emscripten takes the rest); -O keeps each one's output whole.
 test: deps test-fast check-content format-check
-	$(MAKE) --no-print-directory -O -j2 test-sanitize web
+	$(MAKE) --no-print-directory -O -j3 test-sanitize web check-package
 	$(MAKE) --no-print-directory test-web
 
 test-fast:
@@ -47,6 +47,25 @@ test-sanitize:
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  $(call RUN_TESTS,$(SANITIZE))
+
+# The installed game: PREFIX=/usr/local by default, DESTDIR for a staged install.
+PREFIX ?= /usr/local
+PACKAGE := build/package
+install: deps
+	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS)
+	cmake --build $(RELEASE) -j $(JOBS)
+	cmake --install $(RELEASE)
+
+# build/package/rubble_<version>_amd64.deb, installed under /usr.
+package: deps
+	cmake -S . -B $(PACKAGE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF -DRUBBLE_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr -DRUBBLE_GAMES_DIR=ON $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE) -j $(JOBS)
+	cd $(PACKAGE) && cpack -G DEB
+
+# The package built, its file list, validators and lintian checked, and the packaged game run.
+check-package: package
+	bash scripts/check-package.sh $(PACKAGE)
 
 bench: deps
 	cmake -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DRUBBLE_TESTS=OFF $(CMAKE_FLAGS)

@@ -9,8 +9,10 @@
 namespace rubble {
 
 // A script of timed inputs for a scripted play (`--input FILE`), one command a line, each
-// starting with the game time in seconds at which it happens; `#` starts a comment:
-//     2.0   key Up down            hold a key (Left Right Up Down W A S D Space Enter Escape)
+// starting with the time in seconds at which it happens (the real clock, which runs on while
+// the game is paused); `#` starts a comment:
+//     2.0   key Up down            hold a key (Left Right Up Down W A S D Space Enter Escape;
+//                                  Escape opens and closes the pause menu)
 //     4.5   key Up up              let it go
 //     5.0   stick 90               hold the on-screen stick fully towards 90 degrees (0 is screen
 //                                  right, 90 screen up)

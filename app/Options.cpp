@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "app/ContentLocation.h"
+
 #include <CLI/CLI.hpp>
 
 #include <cmath>
@@ -26,11 +28,8 @@ std::string WritableFileCheck(const std::string& path) {
 std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
     CLI::App app{"Rubble: demolish buildings, collect the rubble, sell it, upgrade.", "rubble"};
     out = Options{};
-#ifdef RUBBLE_DEFAULT_CONTENT_DIR
-    out.content = RUBBLE_DEFAULT_CONTENT_DIR;
-#else
-    out.content = "content";
-#endif
+    out.content = DefaultContentDir();
+    app.set_version_flag("--version", std::string("rubble ") + RUBBLE_VERSION);
     int frames = 0;
     double seconds = 0.0;
     int64_t seed = 0;

@@ -21,6 +21,7 @@
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
 
@@ -232,6 +233,11 @@ public:
             const engine::Vec3 at = gm->Demolisher->transform().position();
             r["vehiclePosition"] = {at.x, at.y, at.z};
         }
+        // The settings the game plays with, and whether it is paused.
+        if (const game::GameManager* gm = game::GameManager::Instance.Get())
+            r["settings"] = {{"sound", gm->IsAudioActive}, {"vibration", gm->IsVibrationActive}};
+        if (const auto* pause = _world.FindObjectOfType<game::PauseMenu>())
+            r["paused"] = pause->IsPaused();
         if (game::UIManager* ui = game::UIManager::Instance.Get(); ui && ui->OnScreenJoystick)
             r["joystickShown"] = ui->OnScreenJoystick->sceneObject().activeInHierarchy();
         r["log"] = _log;

@@ -219,6 +219,8 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         }
         s.renderer = &world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
                                                             world, *s.window);
+        // The bot plays on when the window is left: it knows no pause menu to resume from.
+        s.window->SetPausesWhenAway(!o.autoplay);
     }
     // Only a window is heard; its device opens once the first frame shows (opening one takes
     // longer than a frame). Without an audio device the game plays silent: not an error.
@@ -320,7 +322,9 @@ bool StepGame(GameSession& s) {
             return false;
         }
         if (s.window && !s.audioDump && !o.noAudio) {
-            engine::Audio::OpenDevice();
+            std::string why;
+            if (!engine::Audio::OpenDevice(&why))
+                std::fprintf(stderr, "rubble: playing silent: %s\n", why.c_str());
             s.audioOpened = true;
         }
     }

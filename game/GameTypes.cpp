@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "engine/view/VirtualCamera.h"
 #include "game/analytics/AnalyticsTypes.h"
 #include "game/audio/AudioTypes.h"
 #include "game/audio/GameAudio.h"
@@ -17,6 +18,7 @@
 #include "game/trigger_zones/TriggerZonesTypes.h"
 #include "game/tutorial/Tutorial.h"
 #include "game/tutorial/TutorialTypes.h"
+#include "game/ui/BaseSign.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UiTypes.h"
@@ -39,6 +41,8 @@ static_assert(Demolisher::ExecutionOrder == 0 && StackController::ExecutionOrder
               UIManager::ExecutionOrder == 0);
 static_assert(Tutorial::ExecutionOrder == 100, "a finished tutorial reaches the UI manager");
 static_assert(GameAudio::ExecutionOrder == 500, "listens to the events of what started before");
+static_assert(BaseSign::ExecutionOrder > engine::CameraBrain::ExecutionOrder,
+              "a sign follows its place where the camera shows it this frame");
 
 void RegisterGameTypes(engine::ComponentRegistry& registry) {
     // A registered base before the types derived from it: lookups of a derived type take the

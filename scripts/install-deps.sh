@@ -9,6 +9,8 @@ packages=(
   libtweeny-dev libstb-dev fonts-dejavu-core libspdlog-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl1 libegl-mesa0
+  # the Debian package (make package) and its checks
+  file desktop-file-utils appstream lintian
 )
 
 missing=()
@@ -25,6 +27,13 @@ fi
 echo "install-deps: installing ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "install-deps: these Debian packages are missing and this user cannot install them:" >&2
+    echo "  ${missing[*]}" >&2
+    echo "install-deps: an administrator can install them with:" >&2
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive

@@ -76,6 +76,8 @@ public:
     // Process-wide: the application has begun to quit (for code that is no component).
     static Event<>& ApplicationQuitting();
     bool quitRequested() const { return _quitRequested; }
+    // Asks the loop to stop after this frame (a Quit button); the loop then sends the quit call.
+    void RequestQuit() { _quitRequested = true; }
     // Scene objects alive, active or not (play tests watch it stay bounded).
     int objectCount() const { return static_cast<int>(_objects.size()); }
 

@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include "engine/render/Gamepads.h"
+
 #include <SDL2/SDL.h>
 #ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
@@ -37,8 +39,29 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
         if (error) *error = why;
         return nullptr;
     };
+#ifndef __EMSCRIPTEN__
+    // Without a display SDL falls back to drivers that draw nowhere, and the game would run
+    // unseen: those only when asked for by name.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool driverAsked = asked && *asked;
+    const char* const noDisplay =
+        "no display found (DISPLAY and WAYLAND_DISPLAY are unset; SDL_VIDEODRIVER=offscreen "
+        "draws without one)";
+    if (!driverAsked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY"))
+        return fail(noDisplay);
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot start SDL video: ") + SDL_GetError());
+#ifndef __EMSCRIPTEN__
+    if (!driverAsked) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        const std::string_view chosen = current ? current : "";
+        if (chosen == "offscreen" || chosen == "dummy") {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return fail(noDisplay);
+        }
+    }
+#endif
     std::unique_ptr<Window> w(new Window());
     const bool es = options.gl == GlTarget::Es30;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -66,11 +89,18 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string* 
     w->_vsync = options.vsync && !offscreen && SDL_GL_SetSwapInterval(1) == 0;
     w->_renderer = Renderer::Create(error, options.gl);
     if (!w->_renderer) return nullptr;
+    // Controllers are a bonus: without them the stick, keys and mouse still play.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        w->_padsStarted = true;
+        w->_pads = std::make_unique<Gamepads>();
+    }
     w->_nextFrame = std::chrono::steady_clock::now();
     return w;
 }
 
 Window::~Window() {
+    _pads.reset();
+    if (_padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     // GL objects go while their context is still current.
     _renderer.reset();
     if (_context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));

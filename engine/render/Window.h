@@ -31,12 +31,15 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Delivers pending window events to the world: pointers (mouse, touch) in canvas units and
-    // the arrow and WASD keys to its Input, focus changes as application pause calls. Escape or
-    // closing the window sets closeRequested(); the caller ends the run (and sends the
-    // application quit call, so the game saves).
+    // Delivers pending window events to the world: pointers (mouse, touch) in canvas units, the
+    // keys and game controllers (Gamepads.h) to its Input (Escape is the game's pause, not a
+    // quit), focus changes as application pause calls, and losing focus, being hidden or
+    // minimised as a request to open the pause. Closing the window sets closeRequested(); the
+    // caller ends the run (and sends the application quit call, so the game saves).
     void PollEvents(World& world);
     bool closeRequested() const { return _closeRequested; }
+    // Whether leaving the window asks for the pause (on unless a bot plays, which cannot resume).
+    void SetPausesWhenAway(bool on) { _pausesWhenAway = on; }
 
     // Draws the list over the whole surface, letterboxed.
     void Draw(const DrawList& list);
@@ -63,9 +66,12 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     std::unique_ptr<Renderer> _renderer;
+    std::unique_ptr<class Gamepads> _pads;
+    bool _padsStarted = false;
     bool _vsync = false;
     bool _closeRequested = false;
     bool _focused = true;
+    bool _pausesWhenAway = true;
     bool _mouseDown = false;
     std::chrono::steady_clock::time_point _nextFrame{};
     // Touch fingers (SDL ids) by pointer id; pointer 0 is the mouse.

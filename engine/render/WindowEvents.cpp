@@ -2,6 +2,7 @@
 #include <SDL2/SDL.h>
 
 #include "engine/core/World.h"
+#include "engine/render/Gamepads.h"
 #include "engine/render/Window.h"
 #include "engine/view/Input.h"
 
@@ -74,7 +75,13 @@ void Window::PollEvents(World& world) {
                 break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_CLOSE) _closeRequested = true;
-                // Pause and resume once per change, whatever the driver repeats.
+                // The player is away: the game's pause opens. On the web, SDL reports the
+                // page being hidden (visibilitychange) as HIDDEN and a blur as FOCUS_LOST.
+                if (_pausesWhenAway && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                        ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+                                        ev.window.event == SDL_WINDOWEVENT_MINIMIZED))
+                    Input::Of(world).RequestPause(PauseRequest::Open);
+                // Pause and resume calls once per change, whatever the driver repeats.
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST && _focused) {
                     _focused = false;
                     world.SendApplicationPause(true);
@@ -85,8 +92,6 @@ void Window::PollEvents(World& world) {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE)
-                    _closeRequested = true;
                 Key key;
                 if (!ev.key.repeat && KeyFor(ev.key.keysym.sym, key))
                     Input::Of(world).SetKey(key, ev.type == SDL_KEYDOWN);
@@ -145,6 +150,7 @@ void Window::PollEvents(World& world) {
                 break;
             }
             default:
+                if (_pads) _pads->Handle(world, ev);
                 break;
         }
     }

@@ -1,6 +1,10 @@
 // The audio output: SDL's audio subsystem only (never video), driving the process-wide mixer
 // from SDL's audio thread.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "engine/core/ProcessState.h"
 #include "engine/services/Audio.h"
@@ -10,6 +14,33 @@ namespace engine::Audio {
 namespace {
 // About 10 ms at 48 kHz: short enough that a hit is heard with the frame it happened in.
 constexpr Uint16 DeviceFrames = 512;
+
+#ifndef __EMSCRIPTEN__
+// Holds stderr on /dev/null while it lives.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        _saved = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (_saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        if (_saved < 0) return;
+        std::fflush(stderr);
+        ::dup2(_saved, STDERR_FILENO);
+        ::close(_saved);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int _saved = -1;
+};
+#else
+struct QuietStderr {};  // the web's audio says nothing of its own
+#endif
 
 SDL_AudioDeviceID& Device() {
     static SDL_AudioDeviceID device = 0;
@@ -35,6 +66,9 @@ AudioMixer& Mixer() {
 
 bool OpenDevice(std::string* why) {
     if (Device() != 0) return true;
+    // The sound libraries under SDL print several lines of their own when there is no sound
+    // card; the caller says it once, in its own words.
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (why) *why = std::string("no audio: ") + SDL_GetError();
         return false;

@@ -7,6 +7,7 @@ namespace engine::Haptics {
 namespace {
 struct Installed {
     std::unique_ptr<Backend> backend;
+    RumbleFn rumble;
 };
 std::unique_ptr<Backend>& Slot() {
     return ProcessWide<Installed>().backend;
@@ -29,6 +30,12 @@ RecordingBackend* Recorder() {
 
 void Impact(HapticImpact impact, const HapticOptions& options) {
     CurrentBackend().Impact(impact, options);
+    const RumbleFn& rumble = ProcessWide<Installed>().rumble;
+    if (options.controllerRumble && rumble) rumble(impact, options.controllerId);
+}
+
+void SetControllerRumble(RumbleFn rumble) {
+    ProcessWide<Installed>().rumble = std::move(rumble);
 }
 
 }  // namespace engine::Haptics

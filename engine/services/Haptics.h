@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,7 +46,12 @@ public:
     size_t dropped = 0;  // pulses past the first Kept
 };
 
+// Sends the pulse to the backend, and to the game controllers' rumble when the options ask for
+// it and a window with controllers has set one.
 void Impact(HapticImpact impact, const HapticOptions& options = {});
+// Rumbles controller `controllerId` (-1: every one); empty: no controllers.
+using RumbleFn = std::function<void(HapticImpact impact, int controllerId)>;
+void SetControllerRumble(RumbleFn rumble);
 void SetBackend(std::unique_ptr<Backend> backend);
 Backend& CurrentBackend();
 // The current backend when it records (the default), else nullptr.

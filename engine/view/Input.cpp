@@ -21,7 +21,27 @@ void Input::PushPointer(const PointerEvent& e) {
 
 void Input::SetKey(Key key, bool down) {
     const int i = static_cast<int>(key);
-    if (i >= 0 && i < KeyCount) _keys[static_cast<size_t>(i)] = down;
+    if (i < 0 || i >= KeyCount) return;
+    if (key == Key::Escape && down && !_keys[static_cast<size_t>(i)])
+        RequestPause(PauseRequest::Toggle);
+    _keys[static_cast<size_t>(i)] = down;
+}
+
+void Input::RequestPause(PauseRequest request) {
+    if (request == PauseRequest::Open || _pendingPause == PauseRequest::None)
+        _pendingPause = request;
+}
+
+void Input::SetPadStick(Vec2 axes) {
+    _padStick = axes;
+    if (axes != Vec2(0.0f)) _padInUse = true;
+}
+
+void Input::PressPad(PadButton button) {
+    const int i = static_cast<int>(button);
+    if (i < 0 || i >= PadButtonCount) return;
+    _padPending[static_cast<size_t>(i)] = true;
+    _padInUse = true;
 }
 
 bool Input::pointerDown(int id) const {
@@ -49,11 +69,20 @@ Input::PointerState& Input::State(int id) {
 }
 
 void Input::FrameBegin() {
+    _pauseRequest = _pendingPause;
+    _pendingPause = PauseRequest::None;
+    _padSeen = _padPending;
+    _padPending = {};
     // Handlers may push more events; those wait for the next frame.
     _processing.swap(_queue);
     for (const PointerEvent& e : _processing)
         Dispatch(e);
     _processing.clear();
+    // After the pointers: a tap this frame may have changed what the pad's press reaches.
+    if (_padSeen[static_cast<size_t>(PadButton::South)])
+        if (Button* b = Button::PadTarget(_world, PadRole::South)) b->Press();
+    if (_padSeen[static_cast<size_t>(PadButton::East)])
+        if (Button* b = Button::PadTarget(_world, PadRole::East)) b->Press();
 }
 
 void Input::Dispatch(const PointerEvent& e) {
@@ -61,6 +90,7 @@ void Input::Dispatch(const PointerEvent& e) {
     state.position = e.position;
     switch (e.type) {
         case PointerEvent::Type::Down: {
+            _padInUse = false;  // the player has gone back to the screen
             if (Widget* old = state.capture.Get()) old->OnPointerCancel();
             state.down = true;
             Widget* target = Widget::PointerTargetAt(_world, e.position);

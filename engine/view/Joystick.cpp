@@ -83,9 +83,17 @@ void Joystick::Start() {
 }
 
 void Joystick::Update() {
-    if (_pointer >= 0) return;
     const Input* input = world().GetSystem<Input>();
+    if (input) ShowRing(!input->padInUse());
+    if (_pointer >= 0) return;
     if (!input) return;
+    if (input->padStick() != Vec2(0.0f)) {
+        // A gamepad's stick already has its dead zone: its axes pass as they are.
+        _raw = _axes = input->padStick();
+        _keysDriving = true;
+        PlaceHandle();
+        return;
+    }
     auto held = [input](Key a, Key b) { return input->GetKey(a) || input->GetKey(b); };
     const Vec2 keys(static_cast<float>(held(Key::Right, Key::D)) - held(Key::Left, Key::A),
                     static_cast<float>(held(Key::Up, Key::W)) - held(Key::Down, Key::S));
@@ -97,6 +105,13 @@ void Joystick::Update() {
         _axes = _raw = Vec2(0.0f);
         PlaceHandle();
     }
+}
+
+void Joystick::ShowRing(bool show) {
+    // A floating stick shows itself only while held, which a gamepad never does.
+    if (_kind != JoystickKind::Fixed || show == _ringShown) return;
+    _ringShown = show;
+    if (Transform* bg = _background.Get()) bg->sceneObject().SetActive(show);
 }
 
 void Joystick::OnDisable() {

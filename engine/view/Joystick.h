@@ -16,8 +16,9 @@ struct EnumNames<JoystickKind> {
 // width is the stick's diameter) shows the ring and `_handle` (a child of the background) the
 // knob. A fixed stick stays where it is placed; a floating one appears where the press lands
 // and hides when released. Axes are the handle's offset over the ring's radius, each in -1..1,
-// 0 inside the dead zone (a share of the radius). While no pointer holds it, the arrow keys and
-// WASD drive the same axes (diagonals have length 1).
+// 0 inside the dead zone (a share of the radius). While no pointer holds it, a gamepad's left
+// stick, or else the arrow keys and WASD, drive the same axes (diagonals have length 1); while
+// the gamepad is the player's device, a fixed stick hides its ring and knob.
 class Joystick : public Widget {
 public:
     static constexpr int ExecutionOrder = -1000;  // keys read before the updates that use the axes
@@ -61,6 +62,7 @@ private:
     float Radius() const;
     void SetFromOffset(Vec2 offsetOverRadius);
     void PlaceHandle();
+    void ShowRing(bool show);
 
     JoystickKind _kind = JoystickKind::Fixed;
     float _handleRange = 1.0f;
@@ -70,7 +72,8 @@ private:
     Vec2 _axes{0.0f};
     Vec2 _raw{0.0f};  // handle offset over the radius, clamped to length 1
     int _pointer = -1;
-    bool _keysDriving = false;
+    bool _keysDriving = false;  // keys or a gamepad's stick set the axes
+    bool _ringShown = true;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/view/Rendering.h"
 
 #include "engine/core/ProcessState.h"
+#include "engine/view/UI.h"
 
 namespace engine {
 
@@ -64,6 +65,14 @@ Mat4 Camera::ViewMatrix() const {
 
 Mat4 Camera::ProjectionMatrix(float aspect) const {
     return glm::perspectiveLH_NO(_fieldOfView * Deg2Rad, aspect, _nearClip, _farClip);
+}
+
+Vec3 Camera::WorldToCanvas(const Vec3& world) const {
+    const Vec4 view = ViewMatrix() * Vec4(world, 1.0f);
+    const Vec4 clip = ProjectionMatrix(CanvasReferenceSize.x / CanvasReferenceSize.y) * view;
+    if (!(clip.w > 1e-6f)) return Vec3(0.0f, 0.0f, view.z);
+    const Vec2 ndc = Vec2(clip) / clip.w;
+    return Vec3((ndc + 1.0f) * 0.5f * CanvasReferenceSize, view.z);
 }
 
 }  // namespace engine

@@ -83,6 +83,9 @@ public:
     // Left-handed view along the transform's +z (+x shows on the right), GL clip depth -1..1.
     Mat4 ViewMatrix() const;
     Mat4 ProjectionMatrix(float aspect) const;
+    // Where a world point shows on the UI canvas (canvas units; the view is letterboxed to the
+    // canvas), and in z its distance in front of the camera: at or below 0 it is behind.
+    Vec3 WorldToCanvas(const Vec3& world) const;
 
 protected:
     void OnEnable() override;

@@ -100,6 +100,33 @@ Rect Image::VisibleRect() const {
     return r;
 }
 
+namespace {
+
+void CollectPadButtons(SceneObject& o, PadRole role, World& world, Button*& best) {
+    if (!o.activeSelf()) return;
+    if (auto* b = o.GetComponent<Button>())
+        if ((b->padButton() == role || b->padButton() == PadRole::Either) && b->interactable() &&
+            b->isActiveAndEnabled() && (!best || b->padOrder() < best->padOrder())) {
+            const Rect r = b->WorldRect();
+            const Vec2 centre = 0.5f * (r.min + r.max);
+            const bool onCanvas = centre.x >= 0.0f && centre.x <= CanvasReferenceSize.x &&
+                                  centre.y >= 0.0f && centre.y <= CanvasReferenceSize.y;
+            if (onCanvas && Widget::PointerTargetAt(world, centre) == b) best = b;
+        }
+    for (int i = 0; i < o.transform().childCount(); ++i)
+        CollectPadButtons(o.transform().GetChild(i)->sceneObject(), role, world, best);
+}
+
+}  // namespace
+
+Button* Button::PadTarget(World& world, PadRole role) {
+    if (role == PadRole::None) return nullptr;
+    Button* best = nullptr;
+    for (Transform* root : world.roots())
+        CollectPadButtons(root->sceneObject(), role, world, best);
+    return best;
+}
+
 void Button::Press() {
     if (!_interactable || !isActiveAndEnabled()) return;
     ObjPtr<Button> self(this);

@@ -166,6 +166,15 @@ private:
 // A press (pointer down, then up inside) calls the bound operations in order, then raises
 // OnClickEvent. Its rectangle is its own; the look comes from an Image on the same object or
 // its children.
+// The gamepad button that presses a button (Input's pad buttons); Either: both (a menu's
+// Resume, which South confirms and East backs out to).
+enum class PadRole { None, South, East, Either };
+template <>
+struct EnumNames<PadRole> {
+    static constexpr std::pair<const char*, int> values[] = {
+        {"None", 0}, {"South", 1}, {"East", 2}, {"Either", 3}};
+};
+
 class Button : public Widget {
 public:
     Event<> OnClickEvent;
@@ -174,7 +183,14 @@ public:
         Widget::Fields(f);
         f("_interactable", _interactable);
         f("_onClick", _onClick);
+        f("_padButton", _padButton);
+        f("_padOrder", _padOrder);
     }
+
+    // The button a gamepad's `role` presses now: of the buttons given that role, the one with
+    // the lowest pad order that a tap at its centre would reach (on the canvas, interactable,
+    // not covered); null when there is none.
+    static Button* PadTarget(World& world, PadRole role);
 
     bool interactable() const { return _interactable; }
     void SetInteractable(bool on) { _interactable = on; }
@@ -183,6 +199,12 @@ public:
     // interactable or not active and enabled.
     void Press();
     bool pressed() const { return _pressedBy >= 0; }
+    PadRole padButton() const { return _padButton; }
+    void SetPad(PadRole role, int order) {
+        _padButton = role;
+        _padOrder = order;
+    }
+    int padOrder() const { return _padOrder; }
 
     bool HandlesPointer() const override { return true; }
     void OnPointerDown(const PointerEvent& e) override;
@@ -192,6 +214,8 @@ public:
 private:
     bool _interactable = true;
     std::vector<ButtonBinding> _onClick;
+    PadRole _padButton = PadRole::None;
+    int _padOrder = 0;
     int _pressedBy = -1;
 };
 

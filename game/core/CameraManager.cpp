@@ -1,5 +1,7 @@
 #include "game/core/CameraManager.h"
 
+#include "game/core/GameManager.h"
+#include "game/demolisher/Demolisher.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 
 namespace game {
@@ -16,6 +18,37 @@ void CameraManager::Start() {
         zone->OnLeaveBaseEvent.Subscribe(this, &CameraManager::DeactivateBaseCamera);
     }
     if (_mainPlayerCamera) _mainCamera = _mainPlayerCamera->GetComponent<engine::VirtualCamera>();
+}
+
+namespace {
+// Above and behind the vehicle, high enough to see an island 200 units off.
+const engine::Vec3 SlideCameraOffset{0.0f, 40.0f, -45.0f};
+constexpr int SlideCameraPriority = 1000;  // over the vehicle's and the base's cameras
+}  // namespace
+
+void CameraManager::WatchArrivingIsland(engine::Transform& island, float seconds) {
+    const GameManager* gm = GameManager::Instance.Get();
+    engine::Transform* vehicle = gm && gm->Demolisher ? &gm->Demolisher->transform() : nullptr;
+    if (!vehicle) return;
+    if (!_slideCamera) {
+        engine::SceneObject& o = world().CreateObject("SlideCamera", &transform());
+        o.SetActive(false);
+        engine::VirtualCamera& camera = o.AddComponent<engine::VirtualCamera>();
+        camera.SetPriority(SlideCameraPriority);
+        camera.SetFollowOffset(SlideCameraOffset);
+        _slideCamera = &o;
+    }
+    engine::VirtualCamera* camera = _slideCamera->GetComponent<engine::VirtualCamera>();
+    camera->SetFollow(vehicle);
+    camera->SetLookAt(&island);
+    _slideCamera->SetActive(true);
+    StartRoutine(EndWatch(seconds, ++_watch));
+}
+
+engine::Routine CameraManager::EndWatch(float seconds, uint64_t watch) {
+    co_await engine::WaitSeconds(seconds);
+    // A later slide watches on.
+    if (watch == _watch && _slideCamera) _slideCamera->SetActive(false);
 }
 
 engine::CameraNoise* CameraManager::MainCameraPerlin() const {

@@ -21,6 +21,11 @@ public:
     // scene start or without a main virtual camera.
     engine::CameraNoise* MainCameraPerlin() const;
 
+    // Watches an island sliding in for `seconds`: a camera over the vehicle turns with the
+    // island as it comes (the picture never stands still while the base is shut), and the
+    // cameras of the vehicle take over again when it has arrived.
+    void WatchArrivingIsland(engine::Transform& island, float seconds);
+
     void Fields(engine::FieldVisitor& f);
 
 protected:
@@ -30,6 +35,7 @@ protected:
 private:
     void ActivateBaseCamera();
     void DeactivateBaseCamera();
+    engine::Routine EndWatch(float seconds, uint64_t watch);
 
     static constexpr float ShakeTolerance = 1e-6f;
 
@@ -38,6 +44,8 @@ private:
     engine::ObjPtr<engine::SceneObject> _basePlayerCamera;
     engine::ObjPtr<engine::VirtualCamera> _mainCamera;  // on _mainPlayerCamera, found at start
     float _shakeTimer = 0.0f;
+    engine::ObjPtr<engine::SceneObject> _slideCamera;  // made on the first slide
+    uint64_t _watch = 0;                               // the latest slide watched
 };
 
 }  // namespace game

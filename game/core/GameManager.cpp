@@ -8,6 +8,7 @@
 #include "engine/services/Analytics.h"
 #include "game/core/BaseController.h"
 #include "game/core/CameraManager.h"
+#include "game/core/Settings.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/level_management/Island.h"
@@ -71,7 +72,9 @@ void GameManager::MoveIslandsToSavedIsland() {
 }
 
 void GameManager::Start() {
-    IsVibrationActive = true;
+    // Stored, so a toggle switched off stays off through scene loads and restarts.
+    IsVibrationActive = Settings::VibrationOn();
+    IsAudioActive = Settings::SoundOn();
     UIManager* ui = UIManager::Instance.Get();
     if (ui && ui->InGameMenu) {
         engine::Attribution::SendEvent(
@@ -88,8 +91,8 @@ void GameManager::SetCashAmount(int value) {
 
 void GameManager::UseVibration(engine::HapticImpact kind) {
     if (!IsVibrationActive) return;
-    // No plain-motor fall-back, no controller rumble, every controller.
-    engine::Haptics::Impact(kind, engine::HapticOptions{false, false, -1});
+    // No plain-motor fall-back; every game controller rumbles too, under the same toggle.
+    engine::Haptics::Impact(kind, engine::HapticOptions{false, true, -1});
 }
 
 void GameManager::SaveData() {

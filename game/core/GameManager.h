@@ -31,8 +31,10 @@ public:
     // The registered game manager of the current scene; empty once it is destroyed.
     static inline engine::ObjPtr<GameManager> Instance;
 
-    bool IsVibrationActive = false;  // haptic pulses only while true; set at every scene start
-    bool IsAudioActive = false;      // the audio toggle's state; not stored
+    // The settings (the in-game menu's toggles and the pause menu write them, and store them):
+    // both read from the save at every scene start.
+    bool IsVibrationActive = false;  // haptic pulses only while true
+    bool IsAudioActive = false;      // the game's sound plays only while true
 
     engine::ObjPtr<game::Demolisher> Demolisher;
     ComponentPool<SomeItem>* ItemsPool = nullptr;  // the loot pool, set at the creation step

@@ -29,6 +29,9 @@ struct StoreKeys {
     // Saves in the field have always used this text; renaming it would reset every stack price.
     static constexpr std::string_view StackPrice = "MaxStackPrice";
     static constexpr std::string_view BodySpeedPrice = "BodySpeedPrice";
+    // The player's settings (1 on, 0 off; absent reads on). Resetting progress keeps them.
+    static constexpr std::string_view SoundOn = "SoundOn";
+    static constexpr std::string_view VibrationOn = "VibrationOn";
 };
 
 }  // namespace game

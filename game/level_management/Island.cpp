@@ -2,6 +2,7 @@
 
 #include "engine/motion/Tween.h"
 #include "game/core/BaseController.h"
+#include "game/core/CameraManager.h"
 #include "game/core/GameManager.h"
 
 namespace game {
@@ -20,6 +21,9 @@ void Island::Start() {
 
 void Island::MoveIsland(bool isCurrent) {
     Move(isCurrent, dist, MoveSeconds);
+    const GameManager* gm = GameManager::Instance.Get();
+    if (isCurrent && gm && gm->CameraManager)
+        gm->CameraManager->WatchArrivingIsland(transform(), MoveSeconds);
 }
 
 void Island::MoveIslandOnStart(bool isCurrent, float multipler) {

@@ -10,6 +10,7 @@
 #include "engine/services/Analytics.h"
 #include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
+#include "game/core/Settings.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/Island.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
@@ -22,7 +23,8 @@ constexpr float ProgressAnimationSeconds = 0.2f;
 constexpr float CongratsSeconds = 2.0f;  // real time, so it runs at time scale 0 too
 constexpr float SecondStarFill = 0.75f;
 constexpr float ThirdStarFill = 0.9f;
-constexpr float NextLevelButtonShownY = 300.0f;
+// Shown clear of the joystick's touch area (the bottom 680 units of the screen).
+constexpr float NextLevelButtonShownY = 840.0f;
 constexpr float NextLevelButtonHiddenY = -100.0f;
 constexpr float NextLevelButtonSeconds = 0.5f;
 
@@ -61,29 +63,62 @@ void InGameMenu::Start() {
                                                        &InGameMenu::DeactivateNextLevelButton);
     }
     ShowLevelNumber();
+    ShowIsland();
+    ShowVibration(Settings::VibrationOn());
+    ShowAudio(Settings::SoundOn());
 }
 
 void InGameMenu::ShowLevelNumber() {
     if (_levelNumText) _levelNumText->SetText("Level " + std::to_string(_levelCounter));
 }
 
+void InGameMenu::ShowIsland() {
+    const GameManager* gm = GameManager::Instance.Get();
+    if (!gm) return;
+    const int count = static_cast<int>(gm->Islands.size());
+    const int current = gm->CurrentIslandNumber;
+    if (_islandNumText && count > 0)
+        _islandNumText->SetText("Island " + std::to_string(std::clamp(current + 1, 1, count)) +
+                                "/" + std::to_string(count));
+    const Island* island =
+        current >= 0 && current < count ? gm->Islands[static_cast<size_t>(current)].Get() : nullptr;
+    engine::SceneObject* mark = _completionMark.Get();
+    if (!mark || !_progressBarFillImage) return;
+    const float share = island ? island->PercentToComplete : -1.0f;
+    mark->SetActive(share > 0.0f && share < 1.0f);
+    const engine::Rect bar = _progressBarFillImage->WorldRect();
+    engine::Vec3 at = mark->transform().position();
+    at.x = bar.min.x + bar.size().x * engine::Clamp01(share);
+    mark->transform().SetPosition(at);
+}
+
 void InGameMenu::ChangeCashAmountText(int amount) {
     if (_cashAmountText) _cashAmountText->SetText(std::to_string(amount));
 }
 
-void InGameMenu::VibrationStatusSwitcher(bool isActive) {
-    if (isActive)
+void InGameMenu::ShowVibration(bool on) {
+    if (on)
         ShowPair(_vibrationButtonOff, _vibrationButtonOn);
     else
         ShowPair(_vibrationButtonOn, _vibrationButtonOff);
+}
+
+void InGameMenu::ShowAudio(bool on) {
+    if (on)
+        ShowPair(_audioButtonOff, _audioButtonOn);
+    else
+        ShowPair(_audioButtonOn, _audioButtonOff);
+}
+
+void InGameMenu::VibrationStatusSwitcher(bool isActive) {
+    ShowVibration(isActive);
+    Settings::SetVibrationOn(isActive);
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsVibrationActive = isActive;
 }
 
 void InGameMenu::AudioStatusSwitcher(bool isActive) {
-    if (isActive)
-        ShowPair(_audioButtonOff, _audioButtonOn);
-    else
-        ShowPair(_audioButtonOn, _audioButtonOff);
+    ShowAudio(isActive);
+    Settings::SetSoundOn(isActive);
     if (GameManager* gm = GameManager::Instance.Get()) gm->IsAudioActive = isActive;
 }
 
@@ -196,6 +231,7 @@ void InGameMenu::NextIsland() {
 
     _levelCounter = SaturatingAdd(_levelCounter, 1);
     ShowLevelNumber();
+    ShowIsland();
     engine::SaveStore().SetInt(StoreKeys::LevelCounter, _levelCounter);
 
     SetNextLevelZoneActive(false);

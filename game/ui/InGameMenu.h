@@ -46,7 +46,7 @@ public:
     void MaxStackTextSwitcher(bool isActive);
 
     // The settings toggles, bound to the four toggle buttons: each shows the button that
-    // switches back and sets the game manager's flag. Neither setting is stored.
+    // switches back, sets the game manager's flag and stores the setting.
     void VibrationStatusSwitcher(bool isActive);
     void AudioStatusSwitcher(bool isActive);
     // What the audio toggle shows: sound on unless its switch-back-on button is the one shown.
@@ -67,6 +67,8 @@ public:
         f("_nextLevelButton", _nextLevelButton);
         f("_maxStackText", _maxStackText);
         f("_levelNumText", _levelNumText);
+        f("_islandNumText", _islandNumText);
+        f("_completionMark", _completionMark);
         f("_activeFirstStar", _activeFirstStar);
         f("_activeSecondStar", _activeSecondStar);
         f("_activeThirdStar", _activeThirdStar);
@@ -87,6 +89,10 @@ private:
     void MoveNextLevelButton(float y);
     void SetNextLevelZoneActive(bool active);
     void ShowLevelNumber();
+    // The island's number within the scene and its completion share on the bar.
+    void ShowIsland();
+    void ShowVibration(bool on);
+    void ShowAudio(bool on);
 
     int _buildPartsCount = 0;
     int _brokernPartsCount = 0;
@@ -100,6 +106,9 @@ private:
     engine::ObjPtr<engine::SceneObject> _nextLevelButton;  // slid on and off screen
     engine::ObjPtr<engine::SceneObject> _maxStackText;     // shown while the cargo is full
     engine::ObjPtr<engine::Text> _levelNumText;
+    engine::ObjPtr<engine::Text> _islandNumText;  // "Island 2/3": the island within its scene
+    // On the progress bar where the current island completes.
+    engine::ObjPtr<engine::SceneObject> _completionMark;
     engine::ObjPtr<engine::SceneObject> _activeFirstStar;   // island complete
     engine::ObjPtr<engine::SceneObject> _activeSecondStar;  // fill 0.75 or more
     engine::ObjPtr<engine::SceneObject> _activeThirdStar;   // fill 0.9 or more

@@ -1,6 +1,7 @@
 #include "game/ui/UpgradeMenu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -35,9 +36,20 @@ int Cash() {
 }  // namespace
 
 std::string FormatStatValue(float value) {
-    // Two decimals are all a stat needs; float noise ("0.4400001") would overflow the label.
+    // Three significant digits are all a label has room for, and float noise ("0.4400001") is
+    // gone with them.
+    const double v = static_cast<double>(value);
+    const double size = std::fabs(v);
+    int decimals = 0;
+    if (size > 0.0 && size < 100.0)
+        decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(size))), 0, 6);
+    double shown = v;
+    if (size >= 1000.0) {
+        const double unit = std::pow(10.0, std::floor(std::log10(size)) - 2.0);
+        shown = std::round(v / unit) * unit;
+    }
     char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, shown);
     std::string text = buffer;
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
@@ -46,6 +58,13 @@ std::string FormatStatValue(float value) {
     }
     if (text == "-0") text = "0";
     return text;
+}
+
+std::string FormatTurningSpeed(float startRotateTime, float rotateTime) {
+    // A shorter turning time is a faster turn: shown as the speed against the start's, so the
+    // better value is the bigger one.
+    if (!(rotateTime > 0.0f) || !(startRotateTime > 0.0f)) return "MAX";
+    return FormatStatValue(100.0f * startRotateTime / rotateTime) + "%";
 }
 
 void UpgradeMenu::Fields(engine::FieldVisitor& f) {
@@ -187,6 +206,15 @@ void UpgradeMenu::ShowStat(Upgrade upgrade) {
             from = demolisher->GetDemolisherData(DemolisherDataType::MaxStack);
             to = from + static_cast<float>(setting.StackIncreasePerLevel);
             break;
+    }
+    if (upgrade == Upgrade::Body) {
+        const DataStorage* storage = DataStorage::Instance.Get();
+        const DemolisherStartParams* start =
+            storage ? storage->DemolisherStartParams.get() : nullptr;
+        const float startTime = start ? start->BodyRotateTime : from;
+        SetText(row.fromText, FormatTurningSpeed(startTime, from));
+        SetText(row.toText, FormatTurningSpeed(startTime, to));
+        return;
     }
     SetText(row.fromText, FormatStatValue(from));
     SetText(row.toText, FormatStatValue(to));

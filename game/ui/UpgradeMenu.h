@@ -104,8 +104,11 @@ private:
     engine::TweenHandle _slide;
 };
 
-// A stat value as the menu's labels show it: rounded to two decimals, no trailing zeros, no
-// decimal point for a whole number ("15", "0.44", "22.5").
+// A stat value as the menu's labels show it: three significant digits, no trailing zeros, no
+// decimal point for a whole number ("15", "0.44", "22.5", "50.6"; 1234 shows as "1230").
 std::string FormatStatValue(float value);
+// The turning as the menu shows it: the speed of a turn against the start's, in percent
+// ("100%", "115%"); "MAX" for a turning time at or below 0, which turns at once.
+std::string FormatTurningSpeed(float startRotateTime, float rotateTime);
 
 }  // namespace game

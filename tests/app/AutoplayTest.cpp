@@ -351,9 +351,8 @@ TEST_F(AutoplayTest, TheBotPlaysInAWindow) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
     const std::string script = Scratch("script.txt");
     std::ofstream(script) << "# the bot has the controls\n";
-    const Play p =
-        Run("--seconds 14", "--autoplay --input '" + script + "'",
-            "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver LP_NUM_THREADS=2", "");
+    const Play p = Run("--seconds 14", "--autoplay --no-audio --input '" + script + "'",
+                       "SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=2", "");
     std::filesystem::remove(script);
     ExpectClean(p);
     const json& r = p.report;
@@ -389,3 +388,67 @@ TEST_F(AutoplayTest, WithoutTheBotTheReportStillHasTheFigures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The executable with a script of timed inputs instead of the bot.
+struct PauseCase {
+    const char* name;
+    const char* script;
+    double gameTime;  // of the 3 s the run lasts
+    bool paused;      // at the end
+    int frames = 180;
+};
+
+const PauseCase PauseCases[] = {
+    {"Escape stops game time", "1.0 key Escape down\n1.05 key Escape up\n", 1.0, true},
+    {"a second Escape lets it run on",
+     "1.0 key Escape down\n1.05 key Escape up\n2.0 key Escape down\n2.05 key Escape up\n", 2.0,
+     false},
+    {"Escape held down is one press", "1.0 key Escape down\n2.5 key Escape up\n", 1.0, true},
+    {"the HUD's pause button, then Resume", "1.0 tap 1010 1390\n2.0 tap 540 1270\n", 2.0, false},
+    {"a tap through the open menu reaches nothing below",
+     "1.0 key Escape down\n1.05 key Escape up\n2.0 tap 1010 1505\n", 1.0, true},
+    {"Quit ends the run", "1.0 key Escape down\n1.05 key Escape up\n2.0 tap 540 630\n", 1.0, true,
+     121},
+};
+
+}  // namespace
+
+// Game time stops while the pause menu is open, by Escape from a script as from the keyboard.
+TEST_F(AutoplayTest, EscapeInAScriptOpensAndClosesThePause) {
+    const std::string script = Scratch("pause.txt");
+    for (const PauseCase& c : PauseCases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(script) << "0.2 stick 90\n" << c.script;
+        const Play p = Run("--frames 180", "--input '" + script + "'");
+        ExpectClean(p);
+        EXPECT_NEAR(p.report["gameTime"].get<double>(), c.gameTime, 2.5 / 60.0);
+        EXPECT_EQ(p.report["paused"], c.paused);
+        EXPECT_NEAR(p.report["frames"].get<int>(), c.frames, 2);
+        EXPECT_EQ(p.report["settings"]["sound"], true) << "nothing under the menu was tapped";
+    }
+    std::filesystem::remove(script);
+}
+
+// The HUD's toggles switched off hold in the next run on the same save, and the pause menu's
+// toggles switch them back.
+TEST_F(AutoplayTest, SettingsSwitchedOffStayOffInTheNextRun) {
+    const std::string script = Scratch("settings.txt");
+    std::ofstream(script) << "0.5 tap 1010 1505\n0.6 tap 1010 1620\n";  // sound, vibration
+    Play p = Run("--frames 60", "--input '" + script + "'");
+    ExpectClean(p);
+    EXPECT_EQ(p.report["settings"], (json{{"sound", false}, {"vibration", false}}));
+
+    p = Run("--frames 30", "");
+    ExpectClean(p);
+    EXPECT_EQ(p.report["settings"], (json{{"sound", false}, {"vibration", false}}))
+        << "a restart keeps them";
+
+    std::ofstream(script) << "0.5 key Escape down\n0.55 key Escape up\n"
+                             "1.0 tap 540 1110\n1.2 tap 540 950\n";  // the pause's toggles
+    p = Run("--frames 90", "--input '" + script + "'");
+    ExpectClean(p);
+    EXPECT_EQ(p.report["settings"], (json{{"sound", true}, {"vibration", true}}));
+    std::filesystem::remove(script);
+}

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <stb_image.h>
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,6 +75,77 @@ TEST(RubbleTest, HeadlessRunsTheFramesWithoutVideoAndReports) {
     EXPECT_EQ(report["seed"], 7);
     EXPECT_EQ(report["headless"], true);
     EXPECT_EQ(report["scene"], "demo");
+}
+
+TEST(RubbleTest, AWindowWithoutADisplaySaysSoInOneLineAndExits1) {
+    // Neither a display nor a driver asked for: SDL would fall back on one that draws nowhere.
+    const RunOutput r = RunRubble("-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                  "--frames 5" + Content() + Save());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "rubble: no display found (DISPLAY and WAYLAND_DISPLAY are unset; "
+              "SDL_VIDEODRIVER=offscreen draws without one)\n");
+}
+
+TEST(RubbleTest, VersionIsPrinted) {
+    const RunOutput r = RunRubble(NoVideo, "--version");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string("rubble ") + RUBBLE_VERSION + "\n");
+}
+
+// Installed under a prefix of its own and started from another folder, the game finds the
+// content installed beside it.
+TEST(RubbleTest, AnInstalledBinaryPlaysItsOwnContentFromAnyFolder) {
+    namespace fs = std::filesystem;
+    const fs::path prefix = Scratch("prefix");
+    fs::remove_all(prefix);
+    const std::string install = "cmake --install '" + std::string(RUBBLE_BUILD_DIR) +
+                                "' --prefix '" + prefix.string() + "' >/dev/null";
+    ASSERT_EQ(std::system(install.c_str()), 0) << install;
+    const fs::path bin = prefix / "bin" / "rubble";
+    ASSERT_TRUE(fs::exists(bin));
+    for (const char* file :
+         {"share/rubble/build.json", "share/applications/org.rubblegame.Rubble.desktop",
+          "share/metainfo/org.rubblegame.Rubble.metainfo.xml",
+          "share/icons/hicolor/512x512/apps/org.rubblegame.Rubble.png",
+          "share/icons/hicolor/16x16/apps/org.rubblegame.Rubble.png", "share/man/man6/rubble.6.gz"})
+        EXPECT_TRUE(fs::exists(prefix / file)) << file;
+
+    const std::string cmd = "cd / && env " + NoVideo + " '" + bin.string() +
+                            "' --headless --frames 5 --report" + Save() + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
+        out.append(buf.data(), n);
+    ASSERT_EQ(pclose(p), 0) << out;
+    EXPECT_NE(out.find("\"frames\": 5"), std::string::npos) << out;
+    fs::remove_all(prefix);
+}
+
+// Every option the executable takes is described for players in the README and the man page.
+TEST(RubbleTest, HelpReadmeAndManPageNameTheSameOptions) {
+    const RunOutput help = RunRubble(NoVideo, "--help");
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string readme = ReadFile(std::string(RUBBLE_SOURCE_DIR) + "/README.md");
+    const std::string man = ReadFile(std::string(RUBBLE_SOURCE_DIR) + "/packaging/rubble.6");
+    size_t at = 0;
+    int options = 0;
+    while ((at = help.out.find("  --", at)) != std::string::npos) {
+        at += 2;
+        const size_t end = help.out.find_first_of(" :\n", at);
+        const std::string option = help.out.substr(at, end - at);
+        ++options;
+        if (option == "--help") continue;
+        EXPECT_NE(readme.find("`" + option), std::string::npos) << option << " is not in README.md";
+        std::string manName;  // troff writes each dash escaped
+        for (char ch : option)
+            manName += ch == '-' ? std::string("\\-") : std::string(1, ch);
+        EXPECT_NE(man.find(manName), std::string::npos) << option << " is not in rubble.6";
+    }
+    EXPECT_GT(options, 10);
 }
 
 TEST(RubbleTest, MissingContentIsNamed) {
@@ -202,7 +275,7 @@ TEST(RubbleTest, AudioOutWritesTheRunAsAWavFileWithItsLevels) {
         << "a silent run has nothing to write";
 }
 
-// No audio driver either: the window plays silent, without an error.
+// No audio driver either: the window plays silent, and says so in one line.
 TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
     const std::string shot = Scratch("shot.png");
     std::filesystem::remove(shot);
@@ -210,7 +283,8 @@ TEST(RubbleTest, OffscreenWindowWritesAScreenshot) {
         RunRubble("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver",
                   "--frames 5 --report --screenshot '" + shot + "'" + Content() + Save());
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err.find("audio"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("rubble: playing silent: ", 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["frames"], 5);
     int w = 0, h = 0, channels = 0;
     std::unique_ptr<uint8_t, void (*)(void*)> png(stbi_load(shot.c_str(), &w, &h, &channels, 3),

@@ -34,6 +34,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
+#include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 #include "engine/view/VirtualCamera.h"
 #include "game/GameTypes.h"
@@ -741,7 +742,11 @@ void LevelContentTest::ClearIslandAndPressNext() {
     world.RunSeconds(1.0f);
     engine::SceneObject* next = world.Find("UI/InGameMenu/NextLevelButton");
     ASSERT_NE(next, nullptr);
-    EXPECT_NEAR(next->transform().position().y, 300.0f, 1.0f) << "the button slid in";
+    EXPECT_NEAR(next->transform().position().y, 840.0f, 1.0f) << "the button slid in";
+    const engine::Widget* button = next->GetComponent<engine::Button>();
+    const engine::Widget* stick = world.Find("UI/Joystick")->GetComponent<engine::Joystick>();
+    EXPECT_GT(button->WorldRect().min.y, stick->WorldRect().max.y)
+        << "clear of the joystick's touch area";
     auto& input = engine::Input::Of(world);
     const Vec2 at(next->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 2, at});
@@ -764,12 +769,35 @@ TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
     ASSERT_GT(buildingsAt->childCount(), 0);
     EXPECT_FALSE(buildingsAt->GetChild(0)->sceneObject().activeSelf());
 
+    // The HUD tells the island within its scene and marks where the bar completes it; the
+    // next-level pad's sign shows only once the pad is open.
+    auto expectIslandShown = [&](size_t island) {
+        SCOPED_TRACE("island " + std::to_string(island));
+        EXPECT_EQ(Label("UI/InGameMenu/Island")->text(),
+                  "Island " + std::to_string(island + 1) + "/" + std::to_string(gm.Islands.size()));
+        const engine::Rect bar =
+            world.Find("UI/InGameMenu/ProgressFill")->GetComponent<engine::Image>()->WorldRect();
+        EXPECT_NEAR(world.Find("UI/InGameMenu/CompletionMark")->transform().position().x,
+                    bar.min.x + bar.size().x * gm.Islands[island]->PercentToComplete, 0.5f);
+    };
+    expectIslandShown(0);
+    EXPECT_FALSE(world.Find("UI/BaseSigns/NextIslandSign/Look"));
     ClearIslandAndPressNext();
+    EXPECT_TRUE(world.Find("UI/BaseSigns/NextIslandSign/Look")) << "over the open pad";
     world.RunFrames(2);
+    expectIslandShown(1);
     EXPECT_EQ(gm.CurrentIslandNumber, 1);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentIslandNumber), 1);
     EXPECT_TRUE(wall->activeSelf()) << "the base closes while the islands move";
-    world.RunSeconds(3.0f);
+    // The camera turns with the arriving island: no half second of the slide shows the same
+    // picture.
+    engine::Quat seen = engine::Camera::Main()->transform().rotation();
+    for (int half = 0; half < 6; ++half) {
+        world.RunSeconds(0.5f);
+        const engine::Quat now = engine::Camera::Main()->transform().rotation();
+        EXPECT_LT(std::fabs(glm::dot(seen, now)), 0.99999f) << "still at " << 0.5 * (half + 1);
+        seen = now;
+    }
     EXPECT_GT(second->transform().position().x, 1.0f);
     EXPECT_LT(second->transform().position().x, 199.0f) << "half way";
     world.RunSeconds(3.5f);
@@ -1451,3 +1479,51 @@ TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
 }
 
 }  // namespace
+
+// A gamepad in the shop: South buys the first upgrade the cash covers (nothing while none is)
+// and East closes the menu.
+TEST_F(LevelContentTest, AGamepadBuysTheFirstAffordableUpgradeAndClosesTheShop) {
+    save.store().SetInt(game::StoreKeys::CanUseShop, 1);
+    save.store().SetInt(game::StoreKeys::IsTutorialDone, 1);
+    save.store().SetInt(game::StoreKeys::CashAmount, 0);
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* vehicle = world.Find("Demolisher");
+    engine::SceneObject* menu = world.Find("UI/UpgradeMenu");
+    engine::SceneObject* joystick = world.Find("UI/Joystick");
+    ASSERT_TRUE(vehicle && menu && joystick);
+    const Vec3 shop = world.Find("Base/Shop")->transform().position();
+    auto& input = engine::Input::Of(world);
+    auto visitShop = [&] {
+        DriveTo(*vehicle, shop, 0.4f, [&] { return !joystick->activeSelf(); });
+        world.RunSeconds(1.5f);
+        ASSERT_NEAR(menu->transform().position().y, 407.5f, 1.0f) << "the menu slid up";
+    };
+    auto press = [&](engine::PadButton button) {
+        input.PressPad(button);
+        world.RunFrames(2);
+    };
+
+    visitShop();
+    press(engine::PadButton::South);
+    for (std::string_view key : {game::StoreKeys::SpeedLevel, game::StoreKeys::DamageLevel,
+                                 game::StoreKeys::BodySpeedLevel, game::StoreKeys::StackLevel})
+        EXPECT_EQ(save.store().GetInt(key), 0) << key << ": nothing is affordable";
+    press(engine::PadButton::East);
+    world.RunSeconds(1.5f);
+    EXPECT_LT(menu->transform().position().y, 0.0f) << "the menu slid away";
+
+    EXPECT_FALSE(world.Find("UI/Joystick/Background")) << "the stick's ring hides for the pad";
+    // A touch brings the on-screen stick back.
+    input.PushPointer({engine::PointerEvent::Type::Down, 2, Vec2(540, 300)});
+    input.PushPointer({engine::PointerEvent::Type::Up, 2, Vec2(540, 300)});
+    world.RunFrames(2);
+    ASSERT_TRUE(world.Find("UI/Joystick/Background"));
+
+    game::GameManager::Instance->SetCashAmount(100000);
+    DriveTo(*vehicle, shop + Vec3(-6, 0, 6), 0.6f);
+    visitShop();
+    press(engine::PadButton::South);
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::SpeedLevel), 1) << "the first row's upgrade";
+    EXPECT_EQ(save.store().GetInt(game::StoreKeys::DamageLevel), 0);
+}

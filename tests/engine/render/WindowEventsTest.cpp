@@ -122,7 +122,7 @@ TEST_F(WindowEventsTest, MouseAndTouchArriveInCanvasUnits) {
     EXPECT_FALSE(input.pointerDown(1));
 }
 
-TEST_F(WindowEventsTest, ArrowsAndWasdAreKeysAndEscapeCloses) {
+TEST_F(WindowEventsTest, ArrowsAndWasdAreKeysAndEscapeIsThePauseNotAQuit) {
     Input& input = Input::Of(*world);
     KeyEvent(SDL_KEYDOWN, SDLK_LEFT);
     KeyEvent(SDL_KEYDOWN, SDLK_w);
@@ -136,8 +136,47 @@ TEST_F(WindowEventsTest, ArrowsAndWasdAreKeysAndEscapeCloses) {
     EXPECT_FALSE(window->closeRequested());
 
     KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
-    window->PollEvents(*world);
-    EXPECT_TRUE(window->closeRequested());
+    Deliver();
+    EXPECT_FALSE(window->closeRequested());
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::Toggle);
+    world->RunFrames(1);
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::None) << "one frame per press";
+    KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);  // held down: no second press
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::None);
+}
+
+// Whatever takes the player away opens the pause (on the web, a hidden page arrives as
+// HIDDEN); the ones that bring them back do not close it.
+TEST_F(WindowEventsTest, LosingFocusBeingHiddenOrMinimisedAsksToOpenThePause) {
+    Input& input = Input::Of(*world);
+    for (Uint8 away :
+         {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+        Focus(away);
+        Deliver();
+        EXPECT_EQ(input.pauseRequest(), PauseRequest::Open) << int(away);
+    }
+    for (Uint8 back :
+         {SDL_WINDOWEVENT_FOCUS_GAINED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}) {
+        Focus(back);
+        Deliver();
+        EXPECT_EQ(input.pauseRequest(), PauseRequest::None) << int(back);
+    }
+    // Escape and a focus loss in one frame: the player is away, so the pause stays open.
+    KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    Focus(SDL_WINDOWEVENT_FOCUS_LOST);
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::Open);
+    KeyEvent(SDL_KEYUP, SDLK_ESCAPE);
+
+    // A bot at the controls plays on; Escape is still the pause.
+    window->SetPausesWhenAway(false);
+    Focus(SDL_WINDOWEVENT_HIDDEN);
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::None);
+    KeyEvent(SDL_KEYDOWN, SDLK_ESCAPE);
+    Deliver();
+    EXPECT_EQ(input.pauseRequest(), PauseRequest::Toggle);
 }
 
 TEST_F(WindowEventsTest, ClosingTheWindowIsAskedFor) {

@@ -214,7 +214,7 @@ TEST_F(GameManagerTest, LootPoolHandsOutHiddenSurvivingItemsAndTakesBackWhatStil
     scene.gm->ClearUnReceiveItems();  // empty: nothing to do
 }
 
-TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnAndEveryStartTurnsItOn) {
+TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnFromTheSceneStart) {
     Haptics::SetBackend(std::make_unique<Haptics::RecordingBackend>());
     LevelScene scene(world);
     scene.gm->UseVibration(HapticImpact::Medium);
@@ -228,7 +228,7 @@ TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnAndEveryStartTurnsItOn) {
     ASSERT_EQ(pulses.size(), 1u);
     EXPECT_EQ(pulses[0].impact, HapticImpact::Medium);
     EXPECT_FALSE(pulses[0].options.fallbackToVibration);
-    EXPECT_FALSE(pulses[0].options.controllerRumble);
+    EXPECT_TRUE(pulses[0].options.controllerRumble) << "a gamepad rumbles under the same toggle";
     EXPECT_EQ(pulses[0].options.controllerId, -1);
 }
 

@@ -38,12 +38,12 @@ TEST(HudContentTest, ABoundNextLevelButtonMovesOnFromAContentScene) {
     world.Find("Vehicle")->transform().SetPosition(Vec3(0.0f, 0.0f, -50.0f));
     run(0.6f);
     SceneObject* button = world.Find("UI/InGameMenu/NextLevelButton");
-    ASSERT_FLOAT_EQ(button->transform().position().y, 300.0f);
+    ASSERT_FLOAT_EQ(button->transform().position().y, 840.0f);
 
     analytics.calls.clear();
     Input* input = world.GetSystem<Input>();
-    input->PushPointer({PointerEvent::Type::Down, 0, Vec2(540.0f, 300.0f)});
-    input->PushPointer({PointerEvent::Type::Up, 0, Vec2(540.0f, 300.0f)});
+    input->PushPointer({PointerEvent::Type::Down, 0, Vec2(540.0f, 840.0f)});
+    input->PushPointer({PointerEvent::Type::Up, 0, Vec2(540.0f, 840.0f)});
     run(2 * Frame);
     EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 1);
     ASSERT_EQ(analytics.calls.size(), 1u);

@@ -146,9 +146,9 @@ TEST_F(InGameMenuTest, NextLevelZoneSlidesTheButtonInAndOut) {
     zone_test::MoveTo(hud.scene.world, *vehicle, inZone);
     hud.Run(0.2f);
     EXPECT_GT(buttonY(), -100.0f);
-    EXPECT_LT(buttonY(), 300.0f);
+    EXPECT_LT(buttonY(), 840.0f);
     hud.Run(0.3f);
-    EXPECT_FLOAT_EQ(buttonY(), 300.0f);
+    EXPECT_FLOAT_EQ(buttonY(), 840.0f);
     EXPECT_FLOAT_EQ(hud.nextButton->transform().position().x, 540.0f);
 
     zone_test::MoveTo(hud.scene.world, *vehicle, zone_test::Outside);

@@ -194,7 +194,7 @@ TEST_F(UpgradeMenuTest, FreshInstallShowsStartPricesStatsAndPreviews) {
         const char* from;
         const char* to;
     } cases[] = {
-        {&Speed, "6", "7.5"}, {&Ball, "10", "15"}, {&Body, "0.5", "0.4"}, {&Stack, "7", "10"}};
+        {&Speed, "6", "7.5"}, {&Ball, "10", "15"}, {&Body, "100%", "125%"}, {&Stack, "7", "10"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.upgrade->operation);
         const RowView& row = Row(*c.upgrade);
@@ -218,7 +218,7 @@ TEST_F(UpgradeMenuTest, PurchaseTakesThePriceRaisesItStoresAndChangesTheVehicle)
         const char* to;
     } cases[] = {{&Speed, 7.5f, "7.5", "9"},
                  {&Ball, 15.0f, "15", "22.5"},
-                 {&Body, 0.4f, "0.4", "0.3"},
+                 {&Body, 0.4f, "125%", "167%"},
                  {&Stack, 10.0f, "10", "13"}};
     Build(1000);
     std::vector<int> levels;
@@ -536,7 +536,7 @@ TEST_F(UpgradeMenuTest, TheMenuStaysOpenWhileTheTutorialRunsUntilItsStepIsOver) 
     EXPECT_EQ(starts, 1);
 }
 
-TEST(UpgradeMenuFormat, StatValuesShowTwoDecimalsWithoutTrailingZeros) {
+TEST(UpgradeMenuFormat, StatValuesShowThreeSignificantDigitsWithoutTrailingZeros) {
     const struct {
         float value;
         const char* text;
@@ -544,17 +544,28 @@ TEST(UpgradeMenuFormat, StatValuesShowTwoDecimalsWithoutTrailingZeros) {
                  {0.4f, "0.4"},
                  {0.5f - 0.1f, "0.4"},
                  {22.5f, "22.5"},
-                 {1.0f / 3.0f, "0.33"},
+                 {1.0f / 3.0f, "0.333"},
                  {0.6f - 0.08f * 2.0f, "0.44"},
-                 {0.6f - 0.08f * 3.0f, "0.36"},
-                 {33.75f, "33.75"},
-                 {75.9375f, "75.94"},
+                 {33.75f, "33.8"},
+                 {50.625f, "50.6"},
+                 {75.9375f, "75.9"},
+                 {99.96f, "100"},
+                 {113.9f, "114"},
                  {-0.25f, "-0.25"},
-                 {1234567.0f, "1234567"},
-                 {-0.001f, "0"},
+                 {1234567.0f, "1230000"},
+                 {-0.0001f, "-0.0001"},
+                 {1e-9f, "0"},
                  {0.0f, "0"}};
     for (const auto& c : cases)
         EXPECT_EQ(game::FormatStatValue(c.value), c.text) << c.value;
+
+    const struct {
+        float start, time;
+        const char* text;
+    } turning[] = {{0.6f, 0.6f, "100%"}, {0.6f, 0.52f, "115%"}, {0.6f, 0.2f, "300%"},
+                   {0.6f, 0.0f, "MAX"},  {0.6f, -0.04f, "MAX"}, {0.0f, 0.5f, "MAX"}};
+    for (const auto& c : turning)
+        EXPECT_EQ(game::FormatTurningSpeed(c.start, c.time), c.text) << c.start << " " << c.time;
 }
 
 // The whole road through the base's shop zone: the vehicle drives in, the menu opens 0.2 s later
