@@ -696,11 +696,22 @@ def island_ground(theme, look, rng, taken):
         children.append(mesh("Path", [x, 0.01, z], [w, 0.02, l], path,
                              rotation=[0, yaw, 0] if yaw else None))
     # Patches where no building stands.
+    def on_path(x, z, margin):
+        for px, pz, w, l, yaw in PATH_PATTERNS[look["paths"]]:
+            a = math.radians(yaw)
+            # Into the strip's own frame (a turn about y by `yaw`).
+            u = (x - px) * math.cos(a) - (z - pz) * math.sin(a)
+            v = (x - px) * math.sin(a) + (z - pz) * math.cos(a)
+            if abs(u) < w / 2 + margin and abs(v) < l / 2 + margin:
+                return True
+        return False
+
     placed = []
     for i in range(look["patchCount"]):
-        for _ in range(30):
+        for _ in range(60):
             x, z = rng.uniform(-18, 18), rng.uniform(-16, 38)
-            if all(math.hypot(x - bx, z - bz) > 7 for bx, bz in taken) and abs(x) > 3 and \
+            if all(math.hypot(x - bx, z - bz) > 7 for bx, bz in taken) and \
+                    not on_path(x, z, 4.0) and \
                     all(math.hypot(x - px, z - pz) > 8 for px, pz in placed):
                 placed.append((x, z))
                 children += patch(look["patches"][i % len(look["patches"])], x, z, rng, theme)
