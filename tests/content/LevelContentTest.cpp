@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,9 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(scenes->buildList().scenes[i].name, expected[i]);
 
+    // Each level dresses its base in its own palette; what a player learned stays put.
+    std::set<std::string> baseGrounds;
+    std::vector<std::array<Vec3, 3>> landmarks;
     for (int index = 0; index < static_cast<int>(expected.size()); ++index) {
         SCOPED_TRACE(expected[static_cast<size_t>(index)]);
         ASSERT_NO_THROW(scenes->LoadSceneNow(index));
@@ -203,14 +207,43 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
         EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
 
-        // A row of islands 200 apart along x; only the first one's buildings are awake.
+        // A row of islands 200 apart along x; only the first one's buildings are awake. Each
+        // island has its own layout and its own ground.
         const game::GameManager& gm = *game::GameManager::Instance;
-        ASSERT_GE(gm.Islands.size(), 3u);
+        ASSERT_EQ(gm.Islands.size(), static_cast<size_t>(SceneIslands));
+        std::set<std::string> layouts, grounds;
         for (size_t i = 0; i < gm.Islands.size(); ++i) {
             ASSERT_NE(gm.Islands[i].Get(), nullptr);
-            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x,
-                            200.0f * static_cast<float>(i));
+            const engine::Transform& island = gm.Islands[i]->transform();
+            EXPECT_FLOAT_EQ(island.position().x, 200.0f * static_cast<float>(i));
+            const engine::Transform* buildings = island.Find("Buildings");
+            const engine::Transform* grass = island.Find("IslandGround/Grass");
+            ASSERT_TRUE(buildings && grass);
+            std::string layout;
+            for (int b = 0; b < buildings->childCount(); ++b) {
+                const engine::Transform& building = *buildings->GetChild(b);
+                layout += building.sceneObject().name() + "@" +
+                          std::to_string(static_cast<int>(building.localPosition().x)) + "," +
+                          std::to_string(static_cast<int>(building.localPosition().z)) + ";";
+            }
+            layouts.insert(layout);
+            const auto* paint = grass->sceneObject().GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(paint, nullptr);
+            const engine::Color c = paint->color();
+            grounds.insert(std::to_string(c.r) + std::to_string(c.g) + std::to_string(c.b));
         }
+        EXPECT_EQ(layouts.size(), gm.Islands.size()) << "an island repeats another's layout";
+        EXPECT_EQ(grounds.size(), gm.Islands.size()) << "an island repeats another's ground";
+        const engine::SceneObject* baseGround = world.Find("Base/Ground");
+        ASSERT_NE(baseGround, nullptr);
+        const engine::Color g = baseGround->GetComponent<engine::MeshRenderer>()->color();
+        baseGrounds.insert(std::to_string(g.r) + std::to_string(g.g) + std::to_string(g.b));
+        const engine::Transform& base = gm.BaseController->transform();
+        const engine::Transform* factory = base.Find("Factory");
+        const engine::Transform* shop = base.Find("Shop");
+        const engine::Transform* pad = base.Find("NextLevelZone");
+        ASSERT_TRUE(factory && shop && pad);
+        landmarks.push_back({factory->position(), shop->position(), pad->position()});
 
         // What nothing checks at run time: every part sits on the building layer, names a
         // level of the tuning table, and its parent's child 1 is its fragment version, which
@@ -244,6 +277,12 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         world.RunSeconds(3.0f);
         EXPECT_EQ(scenes->lastError(), "");
     }
+    EXPECT_EQ(baseGrounds.size(), 3u);
+    ASSERT_EQ(landmarks.size(), 3u);
+    for (size_t level = 1; level < landmarks.size(); ++level)
+        for (size_t i = 0; i < landmarks[0].size(); ++i)
+            EXPECT_LT(glm::distance(landmarks[level][i], landmarks[0][i]), 0.01f)
+                << "level " << level + 1 << ", landmark " << i;
 }
 
 // Start-up resumes the level scene the player had reached (the stored scene number, level 1 on a
