@@ -1107,6 +1107,19 @@ TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
     EXPECT_NE(bad.err.find("_isSpecifik"), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("tuning/BuildParams2.json"), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("broken.png"), std::string::npos) << bad.err;
+
+    // A scene that loads but would play wrong: the hill town's slate houses with their level's
+    // table entry gone would fall at the first touch.
+    fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    replace("scenes/Level3.json", ",\n              \"tuning/BuildParams4.json\"", "");
+    const RunOutcome shortTable = RunRubble("--check-content --content '" + copy.string() + "'");
+    fs::remove_all(copy);
+    ASSERT_TRUE(WIFEXITED(shortTable.status));
+    EXPECT_EQ(WEXITSTATUS(shortTable.status), 1);
+    EXPECT_NE(shortTable.err.find("scenes/Level3.json: part"), std::string::npos) << shortTable.err;
+    EXPECT_NE(shortTable.err.find("building level 4, but the tuning table has 4 levels"),
+              std::string::npos)
+        << shortTable.err;
 }
 
 // A new player's cautious first trip: one wall's three items sold, then the shop before any
