@@ -9,6 +9,48 @@
 #include <filesystem>
 
 namespace rubble {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Moves `i` past the digits there; gives how many there were.
+size_t SkipDigits(std::string_view text, size_t& i) {
+    const size_t start = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i - start;
+}
+
+size_t SkipSign(std::string_view text) {
+    return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+}
+
+}  // namespace
+
+bool IsDecimalInteger(std::string_view text) {
+    size_t i = SkipSign(text);
+    return SkipDigits(text, i) > 0 && i == text.size();
+}
+
+bool IsDecimalNumber(std::string_view text) {
+    size_t i = SkipSign(text);
+    size_t digits = SkipDigits(text, i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += SkipDigits(text, i);
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (SkipDigits(text, i) == 0) return false;
+    }
+    return i == text.size();
+}
+
 namespace {
 
 // The folder a file is to be written into must exist; the file itself need not.
@@ -21,6 +63,29 @@ std::string WritableFileCheck(const std::string& path) {
     if (!parent.empty() && !fs::is_directory(parent, ec))
         return "folder '" + parent.string() + "' does not exist";
     return {};
+}
+
+// Numbers on the command line are decimal. Left to itself the parser reads 0x10 as hex, 010 as
+// octal and takes inf or nan for numbers.
+CLI::Validator DecimalInteger() {
+    return CLI::Validator(
+        [](std::string& v) -> std::string {
+            if (!IsDecimalInteger(v)) return "'" + v + "' is not a whole decimal number";
+            // Leading zeros would make the number octal further on.
+            const size_t i = v[0] == '+' || v[0] == '-' ? 1 : 0;
+            const size_t first = v.find_first_not_of('0', i);
+            v.erase(i, (first == std::string::npos ? v.size() - 1 : first) - i);
+            return {};
+        },
+        "", "DECIMAL");
+}
+
+CLI::Validator DecimalNumber() {
+    return CLI::Validator(
+        [](std::string& v) {
+            return IsDecimalNumber(v) ? std::string() : "'" + v + "' is not a decimal number";
+        },
+        "", "DECIMAL");
 }
 
 }  // namespace
@@ -43,6 +108,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                              : "needs a whole number of at least 1";
                               },
                               ""))
+                          ->transform(DecimalInteger())
                           ->type_name("N");
     auto* secondsOpt =
         app.add_option("--seconds", seconds, "Stop after S seconds of game time")
@@ -54,6 +120,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
                                : "needs a number of seconds above 0 and at most 1e9";
                 },
                 ""))
+            ->transform(DecimalNumber())
             ->type_name("S");
     auto* shotOpt =
         app.add_option("--screenshot", out.screenshot, "Write a PNG of the last frame to FILE")
@@ -68,17 +135,25 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& out) {
         ->capture_default_str();
     auto* seedOpt = app.add_option("--seed", seed, "Random seed, for a repeatable run")
                         ->check(CLI::Range(int64_t{0}, int64_t{UINT32_MAX}))
+                        ->transform(DecimalInteger())
                         ->type_name("N");
     app.add_flag("--report", out.report, "Print a JSON summary of the run on stdout at exit");
     auto* autoplayOpt = app.add_flag("--autoplay", out.autoplay, "A bot plays the game");
     app.add_option("--autoplay-first-sale", out.autoplayFirstSale,
                    "The bot sells its first N items at once, then visits the shop")
         ->check(CLI::Range(1, 1000))
+        ->transform(DecimalInteger())
         ->needs(autoplayOpt)
         ->type_name("N");
     app.add_option("--input", out.input,
                    "Play a script of timed inputs and screenshots from FILE (see InputScript.h)")
         ->check(CLI::ExistingFile);
+    app.add_option("--record", out.record,
+                   "Write what the player does (keys, stick, taps, in game time) to FILE as an "
+                   "--input script; played on a copy of the starting save with the same --seed, "
+                   "it repeats the run")
+        ->check(CLI::Validator(WritableFileCheck, ""))
+        ->type_name("FILE");
     app.add_flag("--check-content", out.checkContent,
                  "Load every scene, prefab and asset of the content, print each problem and exit "
                  "(1 when there is any)");

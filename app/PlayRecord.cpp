@@ -20,6 +20,7 @@
 #include "game/demolisher/Demolisher.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
+#include "game/tutorial/NavigateArrow.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
@@ -232,6 +233,15 @@ public:
         if (game::GameManager* gm = game::GameManager::Instance.Get(); gm && gm->Demolisher) {
             const engine::Vec3 at = gm->Demolisher->transform().position();
             r["vehiclePosition"] = {at.x, at.y, at.z};
+            // The vehicle's arrow: whether it shows, and the object it points at.
+            if (const auto* arrow =
+                    gm->Demolisher->sceneObject().GetComponentInChildren<game::NavigateArrow>(
+                        true)) {
+                const engine::Transform* target = arrow->smth.Get();
+                r["navigationArrow"] = {
+                    {"shown", arrow->sceneObject().activeInHierarchy()},
+                    {"target", target ? target->sceneObject().name() : std::string()}};
+            }
         }
         // The settings the game plays with, and whether it is paused.
         if (const game::GameManager* gm = game::GameManager::Instance.Get())

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <set>
 
 #include <unistd.h>
 
@@ -22,9 +23,11 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
 #include "engine/render/Window.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Audio.h"
+#include "engine/view/UI.h"
 #include "game/GameTypes.h"
 
 namespace rubble {
@@ -93,6 +96,7 @@ struct GameSession {
     // Scenes checked once the first frame shows (building them takes several frames' time);
     // a failed check ends the run there, as a start that failed.
     std::vector<std::string> laterScenes;
+    std::set<std::string> checkedPictures;  // read once, at the start, with a window
     bool startFailed = false;
 
     GameSession() = default;
@@ -121,21 +125,16 @@ void GameSessionDeleter::operator()(GameSession* session) const {
 
 namespace {
 
-// --check-content: every scene, prefab and asset of the content folder, against a scratch save.
+// --check-content: every scene, prefab and asset of the content folder.
 int CheckContentOnly(const Options& o) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
     engine::RegisterEngineTypes();
     game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     if (Hooks().registerTypes) Hooks().registerTypes();
-    // The scenes run against a scratch save, never the player's.
-    const fs::path scratch =
-        fs::temp_directory_path(ec) / ("rubble-check-" + std::to_string(::getpid()) + ".db");
-    engine::SetSaveStore(engine::KeyValueStore::Open(scratch.string()));
+    // The scenes run against a save and an outbox in memory, never the player's.
+    engine::SetSaveStore(engine::KeyValueStore::InMemory());
+    engine::Analytics::UseRecorder();
     const int problems = CheckContent(stderr);
     engine::SetSaveStore(nullptr);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        fs::remove(scratch.string() + suffix, ec);
     if (problems == 0)
         std::printf("rubble: content in '%s' checked: no problems\n", o.content.c_str());
     else
@@ -159,8 +158,21 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
                      engine::ContentFilePath("build.json").c_str());
         return 1;
     }
-    if (!o.save.empty()) {
-        engine::SetSaveStore(engine::KeyValueStore::Open(o.save));
+    // One game per save: a second one plays from memory, and a headless run, which has no
+    // player to tell, stops with the store's one line.
+    const std::string save = o.save.empty() ? engine::DefaultSavePath() : o.save;
+    // A store left by an earlier run in this process lets go of its lock first.
+    engine::SetSaveStore(nullptr);
+    auto store = engine::KeyValueStore::Open(save, engine::KeyValueStore::Lock::OneGame);
+    const bool heldElsewhere = store->heldByAnotherGame();
+    const bool inMemory = store->path().empty();
+    engine::SetSaveStore(std::move(store));
+    if (heldElsewhere && o.headless) return 2;
+    if (inMemory) {
+        // Whatever kept the save off its folder keeps the outbox off it too: the store's line
+        // says it once.
+        engine::Analytics::UseRecorder();
+    } else if (!o.save.empty()) {
         // Beside the save, as the default outbox is beside the default save: a run on another
         // save leaves the player's own data folder alone.
         engine::Analytics::SetOutboxPath(
@@ -172,18 +184,41 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     return std::nullopt;
 }
 
+// A picture the world's interface shows that cannot be read, as "picture NAME: why"; "" when
+// every one reads. `checked` keeps the names already read.
+std::string BrokenPicture(const engine::World& world, std::set<std::string>& checked) {
+    std::vector<engine::Image*> images;
+    world.FindObjectsOfType(images, true);
+    for (const engine::Image* image : images) {
+        const std::string& name = image->texture();
+        if (!engine::IsPictureName(name) || !checked.insert(name).second) continue;
+        std::string problem = engine::ContentPathProblem(name);
+        if (problem.empty()) engine::CheckImageFile(engine::ContentFilePath(name), &problem);
+        if (!problem.empty()) return "picture " + name + ": " + problem;
+    }
+    return "";
+}
+
 // Every scene of the build list after the first (which the start loads) is built once, unwoken,
 // in a world of its own: a level that cannot load stops the run, naming the file, instead of
-// leaving the player on the loading screen when its turn comes. False when one cannot load.
-bool CheckLaterScenes(const std::vector<std::string>& files) {
+// leaving the player on the loading screen when its turn comes. With a window its pictures are
+// read too: a player would meet an empty box. False when one cannot load.
+bool CheckLaterScenes(const std::vector<std::string>& files, bool pictures,
+                      std::set<std::string>& checked) {
     if (files.empty()) return true;
     engine::World check;
     engine::InstallEngineSystems(check);
     for (const std::string& file : files) {
+        std::string broken;
         try {
-            engine::CheckSceneFile(check, file);
+            engine::CheckSceneFile(check, file, [&] {
+                if (pictures) broken = BrokenPicture(check, checked);
+            });
         } catch (const engine::ContentError& e) {
-            std::fprintf(stderr, "rubble: %s\n", e.what());
+            broken = e.what();
+        }
+        if (!broken.empty()) {
+            std::fprintf(stderr, "rubble: %s\n", broken.c_str());
             return false;
         }
     }
@@ -221,6 +256,10 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
                                                             world, *s.window);
         // The bot plays on when the window is left: it knows no pause menu to resume from.
         s.window->SetPausesWhenAway(!o.autoplay);
+        if (const std::string broken = BrokenPicture(world, s.checkedPictures); !broken.empty()) {
+            std::fprintf(stderr, "rubble: %s\n", broken.c_str());
+            return 1;
+        }
     }
     // Only a window is heard; its device opens once the first frame shows (opening one takes
     // longer than a frame). Without an audio device the game plays silent: not an error.
@@ -238,6 +277,14 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
         if (!s.script.Load(o.input, &problem)) {
             std::fprintf(stderr, "rubble: --input: %s\n", problem.c_str());
             return 2;
+        }
+    }
+
+    if (!o.record.empty()) {
+        std::string problem;
+        if (!InputRecorder::Start(world, o.record, &problem)) {
+            std::fprintf(stderr, "rubble: --record: %s\n", problem.c_str());
+            return 1;
         }
     }
 
@@ -298,16 +345,25 @@ bool StepGame(GameSession& s) {
     }
     if (!o.input.empty()) {
         s.script.Play(world, [&s](const std::string& file) { return s.Screenshot(file); });
+        if (!s.script.problem().empty()) {
+            std::fprintf(stderr, "rubble: --input: %s\n", s.script.problem().c_str());
+            s.code = 2;
+            return false;
+        }
         if (s.script.quitRequested()) return false;
     }
     float dt = HeadlessFrameTime;
-    // A scripted play steps a fixed frame time with a window too, so it plays the same on
-    // any machine.
-    if (s.window && o.input.empty()) {
+    // A scripted or recorded play steps a fixed frame time with a window too, so it plays the
+    // same on any machine and its recording plays it again.
+    const bool fixedStep = !s.window || !o.input.empty() || !o.record.empty();
+    if (!fixedStep) {
         const auto now = Clock::now();
         if (result.frames > 0) dt = std::chrono::duration<float>(now - s.last).count();
         s.last = now;
     }
+    // A read started before the first frame (the first scene may load the next at once) ends
+    // before that frame too, with a window as without one, however long opening it took.
+    if (fixedStep && result.frames == 0) s.scenes->FinishBackgroundRead();
     world.Step(dt);
     if (s.audioDump) s.audioDump->Advance(engine::Audio::Mixer(), world.clock().unscaledDeltaTime);
     ++result.frames;
@@ -316,7 +372,7 @@ bool StepGame(GameSession& s) {
         if (s.window) s.window->Present(engine::Window::Uncapped);
         result.firstFrameSeconds =
             std::chrono::duration<double>(Clock::now() - g_processStart).count();
-        if (!CheckLaterScenes(s.laterScenes)) {
+        if (!CheckLaterScenes(s.laterScenes, s.window != nullptr, s.checkedPictures)) {
             s.code = 1;
             s.startFailed = true;
             return false;
@@ -331,7 +387,9 @@ bool StepGame(GameSession& s) {
     // A headless frame takes microseconds: a background scene read finishes before the next
     // frame, so a run of N frames gets past the loading screen in the same frame on any
     // machine.
-    if (!s.window) s.scenes->FinishBackgroundRead();
+    // A fixed-step play in a window waits for it too: a load that finished at another frame
+    // would not play the same again.
+    if (fixedStep) s.scenes->FinishBackgroundRead();
     if (world.quitRequested()) return false;
     if (o.frames && result.frames >= *o.frames) return false;
     if (o.seconds && world.clock().time + 1e-9 >= *o.seconds) return false;
@@ -355,6 +413,12 @@ int FinishGame(GameSession& s) {
     s.result.realSeconds = std::chrono::duration<double>(Clock::now() - s.start).count();
     // The game saves on the quit call, whatever ended the run.
     s.world.SendApplicationQuit();
+    std::string recordProblem;
+    if (!InputRecorder::Finish(s.world, &recordProblem)) {
+        std::fprintf(stderr, "rubble: --record: %s: %s\n", s.options.record.c_str(),
+                     recordProblem.c_str());
+        s.code = 1;
+    }
     if (!s.options.screenshot.empty()) s.Screenshot(s.options.screenshot);
     if (s.audioDump) {
         std::string error;

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/motion/Animator.h"
 #include "engine/motion/MotionTypes.h"
@@ -14,6 +15,17 @@
 #include "engine/view/VirtualCamera.h"
 
 namespace engine {
+namespace {
+
+// Changes of the save that met another program's lock are retried at the end of every frame,
+// so they reach the file soon after the lock is free even when the game writes nothing new.
+class SaveRetry final : public WorldSystem {
+public:
+    static constexpr int SystemOrder = 9000;
+    void EndOfFrame() override { RetrySaveWrites(); }
+};
+
+}  // namespace
 
 // The engine's orders as ARCHITECTURE.md lists them. Systems run by SystemOrder in every phase;
 // components by ExecutionOrder (lower first).
@@ -30,6 +42,7 @@ void InstallEngineSystems(World& world) {
     Input::Of(world);
     TweenManager::Of(world);
     if (!world.GetSystem<PhysicsWorld>()) world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+    if (!world.GetSystem<SaveRetry>()) world.AddSystem<SaveRetry>(SaveRetry::SystemOrder);
 }
 
 void RegisterEngineTypes() {

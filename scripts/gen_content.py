@@ -730,7 +730,7 @@ def island_ground(theme, look, rng, taken):
         children.append(c)
     # The island's own trees at its corners (a trunk collider each), as the theme grows them.
     for n, (x, z, s) in enumerate(((-19, -18, 1.0), (19, -17, 1.2), (-19.5, 12, 1.1),
-                                   (19.5, 19, 1.0), (-18.5, 39, 1.3), (18.5, 39.5, 1.0)), 1):
+                                   (19.5, 19, 1.0), (-18.5, 38.5, 1.3), (18.5, 38.5, 1.0)), 1):
         kind = look["cornerTree"]
         t = prop(kind, 0, 0, rng, s)
         for child in t["children"]:

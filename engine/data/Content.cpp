@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ProcessState.h"
@@ -21,6 +22,41 @@ std::mutex g_rootMutex;  // the root is read by background loads
 struct Root {
     std::string directory = "content";
 };
+
+// Content nested deeper than this is refused before any of it is built, so every walk over a
+// document (field loading, the prefab search, the scene builder) stays within a fixed depth
+// whatever the file holds. The game's own files nest less than 20 levels.
+constexpr int MaxNesting = 256;
+
+// Where `text` first opens an array or object deeper than MaxNesting, as "line L, column C"; ""
+// when it never does. Brackets inside strings do not count.
+std::string TooDeep(std::string_view text) {
+    int depth = 0;
+    int line = 1;
+    size_t lineStart = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '\n') {
+            ++line;
+            lineStart = i + 1;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MaxNesting)
+                return "line " + std::to_string(line) + ", column " +
+                       std::to_string(i - lineStart + 1);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return "";
+}
 
 }  // namespace
 
@@ -68,6 +104,10 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
         throw ContentError(contentPath + ": missing file (looked for '" + file + "')");
     std::ostringstream text;
     text << in.rdbuf();
+    std::string body = text.str();
+    if (const std::string at = TooDeep(body); !at.empty())
+        throw ContentError(contentPath + ": " + at + ": nested deeper than " +
+                           std::to_string(MaxNesting) + " levels");
     // A key given twice would otherwise keep only its last value without a word.
     std::vector<std::set<std::string>> keys;
     std::string duplicate;
@@ -85,7 +125,7 @@ std::shared_ptr<const nlohmann::json> ReadContentDocument(const std::string& con
     };
     try {
         auto doc = std::make_shared<const nlohmann::json>(
-            nlohmann::json::parse(detail::MarkOverflowingNumbers(text.str()), check));
+            nlohmann::json::parse(detail::MarkOverflowingNumbers(std::move(body)), check));
         if (!duplicate.empty())
             throw ContentError(contentPath + ": the key '" + duplicate +
                                "' appears twice in one object");

@@ -22,17 +22,22 @@ using detail::Json;
 using detail::NormalPath;
 using detail::TemplateFor;
 
-void FindPrefabPaths(const Json& j, std::vector<std::string>& out) {
-    if (j.is_object()) {
-        for (const auto& [key, value] : j.items()) {
-            if (key == "prefab" && value.is_string())
-                out.push_back(value.get<std::string>());
-            else
-                FindPrefabPaths(value, out);
+void FindPrefabPaths(const Json& document, std::vector<std::string>& out) {
+    std::vector<const Json*> open{&document};
+    while (!open.empty()) {
+        const Json& j = *open.back();
+        open.pop_back();
+        if (j.is_object()) {
+            for (const auto& [key, value] : j.items()) {
+                if (key == "prefab" && value.is_string())
+                    out.push_back(value.get<std::string>());
+                else if (value.is_structured())
+                    open.push_back(&value);
+            }
+        } else if (j.is_array()) {
+            for (const auto& v : j)
+                if (v.is_structured()) open.push_back(&v);
         }
-    } else if (j.is_array()) {
-        for (const auto& v : j)
-            FindPrefabPaths(v, out);
     }
 }
 
@@ -226,11 +231,12 @@ void detail::ActivateBuilt(World& world, SceneBuilder& builder) {
         o->MarkSurviveSceneLoads();
 }
 
-void CheckSceneFile(World& world, const std::string& path) {
+void CheckSceneFile(World& world, const std::string& path, const std::function<void()>& inspect) {
     SceneObject& staging = detail::CreateStaging(world, "Checking " + path);
     try {
         SceneBuilder builder(world, SceneSource::Read(path), staging.transform());
         builder.Finish();
+        if (inspect) inspect();
     } catch (...) {
         world.Destroy(staging);
         throw;

@@ -102,8 +102,10 @@ SceneObject& InstantiatePrefab(World& world, const std::string& path, Transform*
 std::vector<SceneObject*> LoadSceneFile(World& world, const std::string& path);
 
 // Builds a scene file as a load would, without waking anything, and throws it away: throws the
-// ContentError the load would throw.
-void CheckSceneFile(World& world, const std::string& path);
+// ContentError the load would throw. `inspect` runs once the scene is built in the world, with
+// the prefab templates it uses, before it goes.
+void CheckSceneFile(World& world, const std::string& path,
+                    const std::function<void()>& inspect = {});
 
 namespace detail {
 // Moves built roots out of staging in one activation batch and marks the surviving ones.

@@ -65,6 +65,7 @@ std::shared_ptr<const SceneLoadOperation> SceneManager::LoadSceneAsync(int build
     CancelAsync("replaced by a later scene load");
     _pendingIndex = -1;
     _async = op;
+    _asyncAskedFrame = _world.clock().frameCount;
     std::string path = _buildList.scenes[buildIndex].file;
     if (_reader.joinable()) _reader.join();
     // Reading and parsing only: the thread touches no world.
@@ -165,7 +166,7 @@ void SceneManager::LoadSceneNow(int buildIndex) {
 }
 
 void SceneManager::StepAsync() {
-    if (!_async->_readDone) return;
+    if (!_async->_readDone || _world.clock().frameCount == _asyncAskedFrame) return;
     if (_reader.joinable()) _reader.join();
     int previousHandle = _world.activeSceneHandle();
     bool built = false;

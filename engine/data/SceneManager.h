@@ -61,7 +61,9 @@ public:
     bool LoadScene(std::string_view name);
     // Reads the files on a background thread; the objects are built on the main thread over the
     // following frames (SetObjectsPerFrame entries a frame), then the scene replaces the loaded
-    // one. Never null: an unknown scene gives an operation that is done and failed.
+    // one. Never null: an unknown scene gives an operation that is done and failed. The build
+    // starts at the earliest the frame after the load was asked for, however fast the read
+    // was, so a fixed-step run that waits for reads between frames builds on the same frames.
     std::shared_ptr<const SceneLoadOperation> LoadSceneAsync(int buildIndex);
     std::shared_ptr<const SceneLoadOperation> LoadSceneAsync(std::string_view name);
     // Loads at once, outside the frame loop (start-up, tests). Throws ContentError.
@@ -108,6 +110,7 @@ private:
     std::unique_ptr<SceneBuilder> _asyncBuilder;
     ObjPtr<SceneObject> _asyncStaging;
     int _asyncHandle = 0;
+    uint64_t _asyncAskedFrame = 0;
 };
 
 }  // namespace engine

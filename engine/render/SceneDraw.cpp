@@ -9,6 +9,7 @@
 #include "engine/motion/ParticleSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Texture.h"
 #include "engine/view/Rendering.h"
 #include "engine/view/UI.h"
 
@@ -24,11 +25,6 @@ TextAlign AlignOf(TextAlignment a) {
         default:
             return TextAlign::Center;
     }
-}
-
-// A texture named by a content path of a PNG file is drawn from that picture.
-bool IsPicture(const std::string& texture) {
-    return texture.size() > 4 && texture.compare(texture.size() - 4, 4, ".png") == 0;
 }
 
 // Images name their look in content; the renderer draws these two itself. Any other name shows
@@ -178,7 +174,7 @@ void SceneDraw::VisitUi(const Transform& t, DrawList& out) {
             const Rect r = image->VisibleRect();
             const UiShape shape = ShapeOf(image->texture());
             const Color color = ButtonTint(o, image->color());
-            if (IsPicture(image->texture())) {
+            if (IsPictureName(image->texture())) {
                 const Vec2 size = glm::max(whole.size(), Vec2(1e-6f));
                 out.AddImage(r.min, r.max, color, image->texture(), (r.min - whole.min) / size,
                              (r.max - whole.min) / size);

@@ -71,8 +71,10 @@ void AnalyticsOutbox::Record(const AnalyticsCall& call) {
     // Replacement of invalid UTF-8 keeps one bad parameter from losing the whole line.
     out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     out.flush();
+    // A folder or disk that takes nothing fails the save too, whose one line says so.
     if (!out && !_reportedFailure) {
         _reportedFailure = true;
+        if (SaveSaysFolderFails(path.has_parent_path() ? path.parent_path().string() : ".")) return;
         Log::Problem("analytics: cannot write to {}", _path);
     }
 }

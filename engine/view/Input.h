@@ -42,6 +42,8 @@ public:
     void PushPointer(const PointerEvent& e);
     void SetKey(Key key, bool down);
     bool GetKey(Key key) const { return _keys[static_cast<int>(key)]; }
+    // The pointer events waiting for the next frame's dispatch, in order.
+    const std::vector<PointerEvent>& pendingPointers() const { return _queue; }
 
     // The one way into the pause: a press of Escape gives Toggle; RequestPause(Open) is for the
     // window losing focus or being hidden. Read in the frame after the request (Open wins over

@@ -1,5 +1,9 @@
 #include "game/buildings/SomeItem.h"
 
+#include <vector>
+
+#include "game/core/GameManager.h"
+
 namespace game {
 
 namespace {
@@ -41,10 +45,28 @@ void SomeItem::Load(const ItemConfigRef& itemConfig) {
 }
 
 void SomeItem::PhysicsStep() {
+    // Thrown off the island it would fall for ever, listed as lying there and out of reach.
+    if (transform().position().y < LostBelowY) {
+        ReturnLost();
+        return;
+    }
     _readyToCollectTimer -= engine::Time::fixedDeltaTime();
     // The step duration is a float just under 0.02, so fifty of them fall short of a second by
     // a rounding error; the tolerance makes the fiftieth step the one that counts.
     if (_readyToCollectTimer <= ReadyTolerance) _readyToCollect = true;
+}
+
+void SomeItem::ReturnLost() {
+    // The next break takes it at a part's place: it must not arrive still falling.
+    if (engine::Rigidbody* body = _rigidbody.Get()) {
+        body->SetVelocity(engine::Vec3(0.0f));
+        body->SetAngularVelocity(engine::Vec3(0.0f));
+    }
+    if (GameManager* gm = GameManager::Instance.Get())
+        std::erase_if(gm->unreceiveItems, [this](const auto& item) { return item.Get() == this; });
+    Put();
+    // Loot from no pool is switched off.
+    if (sceneObject().activeSelf()) sceneObject().SetActive(false);
 }
 
 void SomeItem::AddExplosionForce() {

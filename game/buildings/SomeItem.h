@@ -18,6 +18,9 @@ class SomeItem : public PoolObject {
 public:
     static constexpr float CollectDelay = 1.0f;
     static constexpr float ReadyTolerance = 1e-5f;
+    // Well below the ground of every island and of the base: loot down here fell off the edge
+    // and can never be reached again.
+    static constexpr float LostBelowY = -10.0f;
 
     void Fields(engine::FieldVisitor& f) {
         f("_meshFilter", _meshFilter);
@@ -43,6 +46,9 @@ protected:
     void PhysicsStep() override;
 
 private:
+    // Back to the pool and off the island's list, at rest.
+    void ReturnLost();
+
     bool _readyToCollect = false;
     engine::ObjPtr<engine::MeshFilter> _meshFilter;
     engine::ObjPtr<engine::MeshRenderer> _meshRenderer;

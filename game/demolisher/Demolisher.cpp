@@ -1,7 +1,6 @@
 #include "game/demolisher/Demolisher.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "engine/data/KeyValueStore.h"
@@ -15,26 +14,21 @@ namespace game {
 
 namespace {
 // A stored stat the vehicle cannot play with (infinite speed sends it to NaN, no damage breaks
-// nothing, a negative speed reverses the stick, no capacity is always full) is replaced by its
-// start value.
-float Playable(float stored, float start) {
-    return std::isfinite(stored) && stored > 0.0f ? stored : start;
+// nothing, a negative speed reverses the stick) is replaced by its start value; any other is
+// used as it is, held within the vehicle's physical limits. The tuning sets no limit: a change
+// of the start parameters never takes away what a player bought.
+float Stored(float stored, float start, float min, float max) {
+    return std::isfinite(stored) && stored > 0.0f ? std::clamp(stored, min, max) : start;
 }
 
-// A float upgrade that would leave single precision stays at its largest value: an infinite
-// stat would read as the start value in the next run.
-float Finite(float value) {
-    return std::isfinite(value) ? value : std::copysign(FLT_MAX, value);
+// An upgrade moves a stat toward its limit and stops there, never back: a stat already past
+// the limit (a tuning beyond it) stays where it is, and so does one a step of the wrong sign
+// would take back.
+float Raised(float value, float step, float max) {
+    return std::max(value, std::min(value + std::max(step, 0.0f), max));
 }
-
-// A speed past what the shop gives at its last level (a cheat, or a huge number that sends the
-// vehicle off the island in one physics step, then to NaN) is taken down to that top speed.
-float ShopSpeed(float stored, float start, const UpgradesSetting* upgrades) {
-    float top = start;
-    if (upgrades)
-        for (int level = 0; level < UpgradeMenu::MaxLevel; ++level)
-            top = Finite(top + upgrades->SpeedIncreasePerLevel);
-    return std::min(Playable(stored, start), std::max(top, start));
+float Lowered(float value, float step, float min) {
+    return std::min(value, std::max(value - std::max(step, 0.0f), min));
 }
 
 // Tier models exist for levels 0 .. 5; an edited level shows the nearest one.
@@ -67,12 +61,15 @@ void Demolisher::LoadSaves() {
     const float startRotate = start ? start->BodyRotateTime : _bodyRotateTime;
 
     engine::KeyValueStore& store = engine::SaveStore();
-    _currentMoveSpeed =
-        ShopSpeed(store.GetFloat(StoreKeys::Speed, startSpeed), startSpeed, Upgrades());
-    _currentDamage = Playable(store.GetFloat(StoreKeys::Damage, startDamage), startDamage);
+    const auto stored = [&](std::string_view key, float start, float min, float max) {
+        return store.HasKey(key) ? Stored(store.GetFloat(key, start), start, min, max) : start;
+    };
+    _currentMoveSpeed = stored(StoreKeys::Speed, startSpeed, MinSpeed, MaxSpeed);
+    _currentDamage = stored(StoreKeys::Damage, startDamage, MinDamage, MaxDamage);
     const int maxStack = store.GetInt(StoreKeys::MaxStack, startMaxStack);
     _currentMaxStack = maxStack > 0 ? maxStack : startMaxStack;
-    _bodyRotateTime = Playable(store.GetFloat(StoreKeys::BodySpeed, startRotate), startRotate);
+    _bodyRotateTime =
+        stored(StoreKeys::BodySpeed, startRotate, MinBodyRotateTime, MaxBodyRotateTime);
 }
 
 void Demolisher::Start() {
@@ -124,7 +121,7 @@ void Demolisher::PlayUpgradeEffect() {
 
 void Demolisher::UpgradeSpeed(int level) {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _currentMoveSpeed = Finite(_currentMoveSpeed + upgrades->SpeedIncreasePerLevel);
+        _currentMoveSpeed = Raised(_currentMoveSpeed, upgrades->SpeedIncreasePerLevel, MaxSpeed);
     engine::SaveStore().SetFloat(StoreKeys::Speed, _currentMoveSpeed);
     ShowTier(_speeds, level);
     PlayUpgradeEffect();
@@ -132,7 +129,8 @@ void Demolisher::UpgradeSpeed(int level) {
 
 void Demolisher::UpgradeBall(int level) {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _currentDamage = Finite(_currentDamage * upgrades->DamageIncreasePerLevel);
+        _currentDamage = std::max(
+            _currentDamage, std::min(_currentDamage * upgrades->DamageIncreasePerLevel, MaxDamage));
     engine::SaveStore().SetFloat(StoreKeys::Damage, _currentDamage);
     ShowTier(_balls, level);
     PlayUpgradeEffect();
@@ -140,7 +138,8 @@ void Demolisher::UpgradeBall(int level) {
 
 void Demolisher::UpgradeBody(int level) {
     if (const UpgradesSetting* upgrades = Upgrades())
-        _bodyRotateTime -= upgrades->BodyIncreasePerLevel;
+        _bodyRotateTime =
+            Lowered(_bodyRotateTime, upgrades->BodyIncreasePerLevel, MinBodyRotateTime);
     engine::SaveStore().SetFloat(StoreKeys::BodySpeed, _bodyRotateTime);
     ShowTier(_bodies, level);
     PlayUpgradeEffect();

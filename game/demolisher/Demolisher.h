@@ -17,6 +17,16 @@ public:
     // DataStorage registers (DataStorage::ExecutionOrder is lower).
     static constexpr int ExecutionOrder = 0;
 
+    // What the vehicle can physically play with, whatever the tuning says: a stored stat (an
+    // edited save) is held within these, and an upgrade never takes a stat past them nor back.
+    // Far beyond what the shop sells (speed 13, damage 76, turn 0.2 s with the game's tuning).
+    static constexpr float MinSpeed = 0.5f;  // world units per second at full stick
+    static constexpr float MaxSpeed = 40.0f;
+    static constexpr float MinDamage = 0.1f;
+    static constexpr float MaxDamage = 1e6f;
+    static constexpr float MinBodyRotateTime = 0.05f;  // seconds
+    static constexpr float MaxBodyRotateTime = 10.0f;
+
     // Raised when the cargo capacity may have changed: at scene start and after a stack upgrade.
     engine::Event<> OnChangeStackSizeEvent;
     // True while the cargo holds exactly the capacity; kept by the cargo controller.

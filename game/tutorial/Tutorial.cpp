@@ -70,15 +70,20 @@ void Tutorial::Start() {
     if (Ball* ball = _ball.Get()) ball->OnHitEvent.Subscribe(this, &Tutorial::FinishFirstStep);
     if (ArrownController* arrows = _arrownController.Get())
         arrows->OnShopTutorialEvent.Subscribe(this, &Tutorial::StartSecondStep);
-    if (Shop* shop = _shop.Get())
+    if (Shop* shop = _shop.Get()) {
         shop->OnFirstTimeUpgrade.Subscribe(this, &Tutorial::FinishSecondStep);
+        shop->OnShopActivateEvent.Subscribe(this, &Tutorial::OnShopMenuOpened);
+    }
     if (UIManager* ui = UIManager::Instance.Get()) {
-        if (UpgradeMenu* menu = ui->UpgradeMenu.Get())
+        if (UpgradeMenu* menu = ui->UpgradeMenu.Get()) {
             menu->OnTutorDoneEvent.Subscribe(this, &Tutorial::FinishThirdStep);
+            menu->OnStartMovementEvent.Subscribe(this, &Tutorial::OnShopMenuClosed);
+        }
     }
 
     LoadSaves();
     if (_firstStepDone == 0) StartFirstStep();
+    ShowWayToShop();
 }
 
 void Tutorial::LoadSaves() {
@@ -118,6 +123,8 @@ void Tutorial::FinishFirstStep() {
         SetActive(_killBlobsText, false);
         _firstStepDone = 1;
         Store(StoreKeys::TutorialFirstStep);
+        // The arrow it hid may have been leading to a waiting upgrade step.
+        ShowWayToShop();
     }
     if (engine::SceneObject* marker = _firstEnemyArrow.Get()) engine::Destroy(*marker);
 }
@@ -138,6 +145,27 @@ void Tutorial::FinishSecondStep() {
     // good, since the step that opens it never comes again.
     UnlockShop();
     if (_thirdStepDone == 0) StartThirdStep();
+}
+
+void Tutorial::ShowWayToShop() {
+    // The upgrade step waits in the shop: whenever its menu is closed (a restart, a visit with
+    // nothing affordable) the arrow and the marker lead back there.
+    if (_secondStepDone == 0 || _thirdStepDone != 0 || _shopMenuOpen) return;
+    Shop* shop = _shop.Get();
+    ShowArrow(true, shop ? &shop->transform() : nullptr);
+    SetActive(_shopArrow, true);
+}
+
+void Tutorial::OnShopMenuOpened() {
+    _shopMenuOpen = true;
+    if (_secondStepDone == 0 || _thirdStepDone != 0) return;
+    ShowArrow(false);
+    SetActive(_shopArrow, false);
+}
+
+void Tutorial::OnShopMenuClosed() {
+    _shopMenuOpen = false;
+    ShowWayToShop();
 }
 
 void Tutorial::StartThirdStep() {

@@ -47,6 +47,10 @@ private:
     void FinishSecondStep();
     void StartThirdStep();
     void FinishThirdStep();
+    // While the upgrade step waits and the shop's menu is closed: the way back to the shop.
+    void ShowWayToShop();
+    void OnShopMenuOpened();
+    void OnShopMenuClosed();
 
     // Shows or hides the vehicle's arrow; when shown, points it at `target`.
     void ShowArrow(bool visible, engine::Transform* target = nullptr);
@@ -59,6 +63,7 @@ private:
     engine::ObjPtr<engine::SceneObject> _firstEnemyArrow;
     engine::ObjPtr<engine::SceneObject> _killBlobsText;
     engine::ObjPtr<engine::SceneObject> _shopArrow;
+    bool _shopMenuOpen = false;
     bool _removed = false;  // removed itself at creation: its scene start does nothing
 };
 

@@ -2,8 +2,10 @@
 // autoplay bot at the controls and a fixed seed on a save of the test's own; the --report summary
 // is checked against the rules of the game.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <algorithm>
 #include <array>
@@ -29,8 +31,7 @@ constexpr bool Sanitized = false;
 #endif
 
 std::string Scratch(const std::string& name) {
-    return ::testing::TempDir() + "rubble-autoplay-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+    return testenv::ScratchPath(name);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -78,7 +79,7 @@ protected:
     Play Run(const std::string& limit, const std::string& more = "--autoplay",
              const std::string& env = "", const std::string& window = "--headless") {
         const std::string errPath = Scratch("stderr.txt");
-        const std::string cmd = "env XDG_DATA_HOME='" + ::testing::TempDir() + "' " + env + " '" +
+        const std::string cmd = "env XDG_DATA_HOME='" + Scratch("data") + "' " + env + " '" +
                                 RUBBLE_BINARY + "' " + window + " --report --seed " +
                                 std::to_string(seed) + " " + limit + " " + more + " --save '" +
                                 save + "' 2>'" + errPath + "'";
@@ -322,8 +323,15 @@ TEST_F(AutoplayTest, AShopVisitBeforeAnyBreakClosesByItsButtonAndTheVehicleDrive
         EXPECT_EQ(r["partsBroken"], 0);
         EXPECT_EQ(r["joystickShown"], true) << "the menu closed";
         EXPECT_GT(r["vehiclePosition"][2].get<double>(), -25.0) << "it drove out of the base";
+        EXPECT_EQ(r["navigationArrow"], (json{{"shown", true}, {"target", "Shop"}}))
+            << "the closed menu leaves the arrow leading back to the waiting upgrade step";
     }
     std::filesystem::remove(script);
+    // Started once more on that save, untouched: the arrow leads to the shop from the start.
+    const Play resumed = Run("--frames 30", "");
+    ExpectClean(resumed);
+    EXPECT_EQ(resumed.report["tutorial"]["TutorialThirdStep"], 0);
+    EXPECT_EQ(resumed.report["navigationArrow"], (json{{"shown", true}, {"target", "Shop"}}));
 }
 
 // The first minutes of a fresh game, short enough for the sanitizer pass: the first hit, loot
@@ -343,6 +351,60 @@ TEST_F(AutoplayTest, TheFirstMinutesOfAFreshGame) {
     EXPECT_EQ(LevelEvents(r).front(), (std::pair<std::string, int>{"LEVEL_STARTED", 1}));
     EXPECT_GT(r["maxPhysicsBodies"].get<int>(), 0);
     EXPECT_GT(r["chain"]["longestDistance"].get<double>(), 0.0);
+}
+
+// A recorded play plays again: the bot's run, recorded (headless, or in a window at its fixed
+// frame time), replayed headless from a copy of the save it started on with the same seed,
+// gives the same figures frame for frame.
+TEST_F(AutoplayTest, ARecordedPlayReplaysToTheSameReport) {
+    struct Case {
+        const char* what;
+        const char* seconds;
+        const char* env;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"recorded headless", "12", "", "--headless"},
+        {"recorded in a window", "4",
+         "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=no-such-driver LP_NUM_THREADS=2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (Sanitized && *c.window == '\0') continue;  // windows play in the ordinary build
+        RemoveSave();
+        ExpectClean(Run("--seconds 8"));  // a save in the middle of the first minutes
+        const std::string copy = Scratch("copy.db");
+        for (const char* suffix : {"", "-wal", "-shm"})
+            if (std::filesystem::exists(save + suffix))
+                std::filesystem::copy_file(save + suffix, copy + suffix,
+                                           std::filesystem::copy_options::overwrite_existing);
+
+        const std::string recording = Scratch("recording.txt");
+        const Play played =
+            Run(std::string("--seconds ") + c.seconds,
+                "--autoplay --no-audio --record '" + recording + "'", c.env, c.window);
+        ExpectClean(played);
+        const std::string recorded = ReadFile(recording);
+        size_t moves = 0;
+        for (size_t at = 0; (at = recorded.find(" pointer move ", at)) != std::string::npos; ++at)
+            ++moves;
+        EXPECT_GT(moves, 100u) << "the bot steered all along";
+
+        const std::string original = save;
+        save = copy;
+        const Play replayed = Run("--seconds 60", "--input '" + recording + "'");
+        RemoveSave();
+        save = original;
+        std::filesystem::remove(recording);
+        ExpectClean(replayed);
+        json a = played.report, b = replayed.report;
+        // What may differ: how long the machine took, who held the controls, and the window.
+        for (const char* key : {"realTime", "firstFrameSeconds", "autoplay", "headless"}) {
+            a.erase(key);
+            b.erase(key);
+        }
+        EXPECT_EQ(a, b) << json::diff(a, b).dump(1);
+    }
 }
 
 // The bot plays in a window too: an offscreen one here, stepped at the fixed frame time of a

@@ -1,7 +1,9 @@
 // The rubble executable, run as a player or CI would run it.
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <stb_image.h>
 #include <algorithm>
@@ -24,8 +26,7 @@ struct RunOutput {
 
 // A file of this test's own: tests run in parallel processes.
 std::string Scratch(const std::string& name) {
-    return ::testing::TempDir() + "rubble-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + name;
+    return testenv::ScratchPath(name);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -171,7 +172,8 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"--headless --frames 0", "--frames: needs a whole number of at least 1"},
-        {"--headless --frames ten", "--frames: needs a whole number of at least 1"},
+        {"--headless --frames ten", "--frames: 'ten' is not a whole decimal number"},
+        {"--headless --seconds 0x10", "--seconds: '0x10' is not a decimal number"},
         {"--headless --seconds -1", "--seconds: needs a number of seconds above 0"},
         {"--headless --seconds 1e308", "--seconds: needs a number of seconds above 0 and at most"},
         {"--headless --frames 3000000000", "--frames: needs a whole number of at least 1"},
@@ -179,6 +181,10 @@ TEST(RubbleTest, BadOptionsAreRefusedWithTheReason) {
         {"--headless --frames 1 --screenshot shot.png", "--headless excludes --screenshot"},
         {"--frames 1 --screenshot /nonexistent/shot.png", "folder '/nonexistent' does not exist"},
         {"--headless --frames 1 --content /nonexistent", "--content: Directory does not exist"},
+        {"--headless --frames 1 --record /nonexistent/play.txt",
+         "folder '/nonexistent' does not exist"},
+        // A stream without line ends is refused, not read for ever.
+        {"--headless --frames 5 --input /dev/zero", "/dev/zero:1: a line longer than"},
         {"--headless --frames 1 --seed -4", "--seed"},
         {"--headless --frames 1 --speed 2", "--speed"},
         {"--headless --frames 1 --autoplay-first-sale 3",
@@ -224,6 +230,75 @@ TEST(RubbleTest, ALevelThatCannotLoadStopsTheStartWithExit1) {
         EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << "\n" << r.err;
         std::filesystem::remove_all(dir);
+    }
+}
+
+// A scene, a prefab and an asset nested 100 000 levels deep: each is a located problem.
+TEST(RubbleTest, CheckContentNamesEveryFileNestedPastTheLimit) {
+    const std::string dir = Scratch("deep");
+    const std::string levels = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<const char*, std::string> files[] = {
+        {"build.json", R"({"scenes": ["scenes/deep.json"]})"},
+        {"scenes/deep.json", R"({"objects": [{"name": "A", "children": )" + levels + "}]}"},
+        {"prefabs/deep.json", R"({"objects": [{"name": "B", "children": )" + levels + "}]}"},
+        {"assets/deep.json", R"({"type": "Tuning", "fields": {"Next": )" + levels + "}}"},
+    };
+    for (const auto& [file, text] : files) {
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + file).parent_path());
+        std::ofstream(dir + "/" + file) << text;
+    }
+    const RunOutput r = RunRubble(NoVideo, "--check-content --content '" + dir + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    for (const char* file : {"scenes/deep.json", "prefabs/deep.json", "assets/deep.json"})
+        EXPECT_NE(r.err.find(std::string(file) + ": line 1, column "), std::string::npos)
+            << file << "\n"
+            << r.err;
+    EXPECT_NE(r.err.find("3 problems"), std::string::npos) << r.err;
+}
+
+// A PNG header of 65535 x 65535 pixels: more than stb_image takes.
+std::string HugePng() {
+    const unsigned char bytes[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0,    0,
+                                   13,   'I',  'H', 'D', 'R',  0,    0,    0xff, 0xff, 0,    0,
+                                   0xff, 0xff, 8,   6,   0,    0,    0,    0x9c, 0x3b, 0x7f, 0x2e};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// A picture the game shows that cannot be read stops a windowed start, naming it, as a level
+// that cannot load does; the content check gives the same verdict.
+TEST(RubbleTest, AWindowedStartWithAPictureThatCannotBeReadExits1NamingIt) {
+    const struct {
+        const char* picture;  // in the game's content
+        const char* bytes;    // nullptr: the file is missing
+        const char* verdict;
+    } cases[] = {
+        {"images/finger.png", nullptr, "missing file"},
+        {"images/loading.png", "not a picture", "cannot read the picture: unknown image type"},
+        {"images/sound_off.png", "", "cannot read the picture: too large"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture);
+        const std::string dir = Scratch("content");
+        std::filesystem::remove_all(dir);
+        std::filesystem::copy(RUBBLE_CONTENT_DIR, dir, std::filesystem::copy_options::recursive);
+        const std::string file = dir + "/" + c.picture;
+        std::filesystem::remove(file);
+        if (c.bytes) std::ofstream(file, std::ios::binary) << (*c.bytes ? c.bytes : HugePng());
+        const std::string line = std::string("rubble: picture ") + c.picture + ": " + c.verdict;
+
+        const RunOutput windowed = RunRubble(
+            "SDL_VIDEODRIVER=offscreen", "--frames 5 --no-audio --content '" + dir + "'" + Save());
+        EXPECT_EQ(windowed.exitCode, 1) << windowed.err;
+        EXPECT_NE(windowed.err.find(line), std::string::npos) << windowed.err;
+        const RunOutput headless =
+            RunRubble(NoVideo, "--headless --frames 5 --content '" + dir + "'" + Save());
+        EXPECT_EQ(headless.exitCode, 0) << "nothing is drawn: " << headless.err;
+        if (c.bytes) {
+            const RunOutput check = RunRubble(NoVideo, "--check-content --content '" + dir + "'");
+            EXPECT_EQ(check.exitCode, 1);
+            EXPECT_NE(check.err.find(std::string(c.picture) + ": " + c.verdict), std::string::npos)
+                << check.err;
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The game loop of the executable, run in this process: how a run ends and what it leaves.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,8 +39,7 @@ private:
 class RunGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = ::testing::TempDir() + "rungame-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = testenv::ScratchPath("game");
         std::filesystem::remove_all(dir);
         g_quitCalls = 0;
         std::filesystem::create_directories(dir + "/scenes");

@@ -2,11 +2,13 @@
 // writes every frame. After each kill the save must open without complaint, pass SQLite's
 // integrity check and hold every value the run had committed.
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <chrono>
 #include <cstring>
@@ -75,7 +77,7 @@ void ReadStamps(int fd, int enough, int& count, int& last,
 }
 
 TEST(SaveKillTest, TwentyKillsAtRandomMomentsKeepTheSaveSoundAndEveryCommittedValue) {
-    const std::string dir = ::testing::TempDir() + "savekill-" + std::to_string(getpid());
+    const std::string dir = testenv::ScratchPath("savekill");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string save = dir + "/save.db";

@@ -102,24 +102,35 @@ const EditedSave EditedSaves[] = {
          EXPECT_EQ(Stat(DemolisherDataType::Speed), Start().StartSpeed);
          EXPECT_EQ(Stat(DemolisherDataType::BodyRotateTime), Start().BodyRotateTime);
      }},
-    {"SpeedPastTheShop",
-     {{keys::StoreKeys::Speed, 1e30f}},
+    {"SpeedPastThePhysicalLimitAtLevelTwo",
+     {{keys::StoreKeys::Speed, 3e38f}, {keys::StoreKeys::SpeedLevel, 2}},
      [](auto&) {
-         // The top speed five speed upgrades give; the drive below stays on the island.
-         float top = Start().StartSpeed;
-         for (int level = 0; level < game::UpgradeMenu::MaxLevel; ++level)
-             top += Upgrades().SpeedIncreasePerLevel;
-         EXPECT_EQ(Stat(DemolisherDataType::Speed), top);
+         // Held at the fixed limit, and an upgrade neither passes it nor takes speed back. The
+         // drive below stays on the island.
+         using game::Demolisher;
+         EXPECT_EQ(Stat(DemolisherDataType::Speed), Demolisher::MaxSpeed);
+         Game().SetCashAmount(100000);
+         game::UIManager::Instance->UpgradeMenu->UpgradeSpeed();
+         EXPECT_EQ(Stat(DemolisherDataType::Speed), Demolisher::MaxSpeed);
+     }},
+    {"TinyTurnTimeThenThreeUpgrades",
+     {{keys::StoreKeys::BodySpeed, 1e-38f}},
+     [](game::test::ContentWorld& w) {
+         Game().SetCashAmount(100000);
+         for (int i = 0; i < 3; ++i)
+             game::UIManager::Instance->UpgradeMenu->UpgradeBody();
+         EXPECT_EQ(Stat(DemolisherDataType::BodyRotateTime), game::Demolisher::MinBodyRotateTime);
+         EXPECT_EQ(w.save.store().GetFloat(keys::StoreKeys::BodySpeed),
+                   game::Demolisher::MinBodyRotateTime);
      }},
     {"DamageAtTheTopOfSinglePrecision",
      {{keys::StoreKeys::Damage, std::numeric_limits<float>::max()}},
      [](game::test::ContentWorld& w) {
-         // A ball upgrade stops at the largest float: an infinite damage would read as the
-         // start damage in the next run.
+         // Held at the fixed limit; a ball upgrade stays there.
+         EXPECT_EQ(Stat(DemolisherDataType::Damage), game::Demolisher::MaxDamage);
          Game().SetCashAmount(1000);
          game::UIManager::Instance->UpgradeMenu->UpgradeBall();
-         EXPECT_EQ(w.save.store().GetFloat(keys::StoreKeys::Damage),
-                   std::numeric_limits<float>::max());
+         EXPECT_EQ(w.save.store().GetFloat(keys::StoreKeys::Damage), game::Demolisher::MaxDamage);
      }},
     {"CashBelowZero",
      {{keys::StoreKeys::CashAmount, INT_MIN}},

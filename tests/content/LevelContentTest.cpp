@@ -2,6 +2,8 @@
 // boot scene and the level scenes, and a drive that swings the wrecking ball into a house.
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -729,7 +731,8 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
 // The congratulation screen as a player sees it, rendered offscreen: once grown, its title
 // banner covers a good share of the picture.
 TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
     std::string error;
     window = engine::Window::Open(engine::WindowOptions{}, &error);
     ASSERT_TRUE(window) << "cannot render offscreen: " << error;
@@ -948,6 +951,104 @@ TEST_F(LevelContentTest, LootIsSweptIntoTheCargoAndSoldAtTheFactory) {
     EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), std::to_string(carried * price));
 }
 
+// Loot knocked over the island's edge falls out of reach: it goes back to the loot pool and off
+// the island's list, while loot that stays on the island lies there as before.
+TEST_F(LevelContentTest, LootThrownOffTheIslandGoesBackToThePool) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    engine::SceneObject* wall = world.Find("Island1/Buildings/HouseCream1/WallFront/Part");
+    ASSERT_NE(wall, nullptr);
+    wall->GetComponent<game::BuildPart>()->HP = 0.0f;
+    world.RunSeconds(1.5f);
+    game::GameManager& gm = *game::GameManager::Instance;
+    ASSERT_GE(gm.unreceiveItems.size(), 3u);
+    const int freeBefore = gm.ItemsPool->FreeCount();
+
+    struct Case {
+        const char* where;
+        Vec3 at;
+        bool lost;
+    };
+    const Case cases[] = {
+        {"past the north curb", {0.0f, 2.0f, 45.0f}, true},
+        {"past the east curb", {25.0f, 2.0f, 10.0f}, true},
+        {"inside the north curb", {0.0f, 2.0f, 40.0f}, false},
+    };
+    std::vector<engine::ObjPtr<game::SomeItem>> thrown;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        game::SomeItem* item = gm.unreceiveItems[i].Get();
+        ASSERT_NE(item, nullptr);
+        item->transform().SetPosition(cases[i].at);
+        item->GetComponent<engine::Rigidbody>()->SetVelocity(Vec3(0.0f, 3.0f, 0.0f));
+        thrown.emplace_back(item);
+    }
+    world.RunSeconds(5.0f);
+    int lost = 0;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].where);
+        game::SomeItem* item = thrown[i].Get();
+        ASSERT_NE(item, nullptr);
+        const bool listed = std::any_of(gm.unreceiveItems.begin(), gm.unreceiveItems.end(),
+                                        [&](const auto& l) { return l.Get() == item; });
+        EXPECT_EQ(item->sceneObject().activeSelf(), !cases[i].lost);
+        EXPECT_EQ(listed, !cases[i].lost);
+        if (cases[i].lost) {
+            ++lost;
+            EXPECT_EQ(item->GetComponent<engine::Rigidbody>()->velocity(), Vec3(0.0f));
+        } else {
+            EXPECT_GT(item->transform().position().y, -0.5f) << "it lies on the island";
+        }
+    }
+    EXPECT_EQ(gm.ItemsPool->FreeCount(), freeBefore + lost);
+}
+
+// Parked in a far corner of the island (driven into it), the vehicle leaves along either curb
+// with the stick pushed that way: neither the curbs nor what stands near the corner hold it.
+TEST_F(LevelContentTest, AVehicleParkedInACornerLeavesAlongEitherCurb) {
+    struct Case {
+        const char* corner;
+        Vec3 near;  // where the vehicle is put before it drives into the corner
+        Vec2 into;
+        Vec2 along;
+    };
+    constexpr float D = 0.7071f;
+    const Case cases[] = {
+        {"north-east, west along the north curb", {20.0f, 0.75f, 40.0f}, {D, D}, {-1, 0}},
+        {"north-east, south along the east curb", {20.0f, 0.75f, 40.0f}, {D, D}, {0, -1}},
+        {"north-west, east along the north curb", {-20.0f, 0.75f, 40.0f}, {-D, D}, {1, 0}},
+        {"north-west, south along the west curb", {-20.0f, 0.75f, 40.0f}, {-D, D}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.corner);
+        scenes->LoadSceneNow(1);
+        world.RunFrames(5);
+        engine::SceneObject* vehicle = world.Find("Demolisher");
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->transform().SetPosition(c.near);
+        world.RunFrames(2);
+        for (int frame = 0; frame < 90; ++frame) {  // into the corner, and held there
+            Steer(c.into);
+            world.RunFrames(1);
+        }
+        Release();
+        world.RunSeconds(0.5f);
+        const Vec3 parked = vehicle->transform().position();
+        EXPECT_GT(std::abs(parked.x), 20.0f) << "it reached the corner";
+        EXPECT_GT(parked.z, 40.0f) << "it reached the corner";
+
+        for (int frame = 0; frame < 60; ++frame) {
+            Steer(c.along);
+            world.RunFrames(1);
+        }
+        Release();
+        const Vec3 moved = vehicle->transform().position() - parked;
+        const float speed = game::GameManager::Instance->Demolisher->GetDemolisherData(
+            game::DemolisherDataType::Speed);
+        EXPECT_GT(moved.x * c.along.x + moved.z * c.along.y, 0.9f * speed)
+            << "a second along the curb at full speed";
+    }
+}
+
 // The shop at the base, once unlocked: driving onto its pad slides the upgrade menu up over the
 // joystick, and the speed row's buy button buys a level.
 TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
@@ -1054,8 +1155,7 @@ struct RunOutcome {
     std::string out, err;
 };
 RunOutcome RunRubble(const std::string& args) {
-    const std::string err =
-        ::testing::TempDir() + "rubble-content-" + std::to_string(::getpid()) + ".stderr";
+    const std::string err = testenv::ScratchPath("check.stderr");
     const std::string cmd = std::string("'") + RUBBLE_BINARY + "' " + args + " 2>'" + err + "'";
     RunOutcome run;
     FILE* pipe = popen(cmd.c_str(), "r");
@@ -1082,8 +1182,7 @@ TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
     EXPECT_EQ(good.err, "");
 
     namespace fs = std::filesystem;
-    const fs::path copy =
-        fs::path(::testing::TempDir()) / ("rubble-bad-content-" + std::to_string(::getpid()));
+    const fs::path copy = testenv::ScratchPath("bad-content");
     fs::remove_all(copy);
     fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
     auto replace = [&](const char* file, const std::string& from, const std::string& to) {
@@ -1474,10 +1573,8 @@ struct ExecutableRun {
 };
 
 ExecutableRun RunExecutable(const std::string& args) {
-    // A name of this process's own: other test processes may share the temporary folder.
     static int runs = 0;
-    const std::string scratch = ::testing::TempDir() + "rubble-content-play-" +
-                                std::to_string(getpid()) + "-" + std::to_string(++runs);
+    const std::string scratch = testenv::ScratchPath("play-" + std::to_string(++runs));
     const std::string save = scratch + ".db";
     const std::string err = scratch + ".stderr";
     for (const std::string& file : {save, save + "-wal", save + "-shm"})
@@ -1515,8 +1612,7 @@ TEST(LevelContentPlay, TheExecutableStartsTheFirstLevel) {
 // to the first house's south side, then round it with the stick held and turning; the house is
 // down within the minute.
 TEST(LevelContentPlay, TheReadmesScriptedCircleBreaksTheFirstHouse) {
-    const std::string script =
-        ::testing::TempDir() + "rubble-circle-" + std::to_string(getpid()) + ".txt";
+    const std::string script = testenv::ScratchPath("circle.txt");
     {
         std::ofstream out(script);
         out << "0.3 key Up down\n3.4 key Up up\n3.4 key Left down\n4.3 key Left up\n"

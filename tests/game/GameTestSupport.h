@@ -6,23 +6,17 @@
 #include <filesystem>
 #include <string>
 
+#include "Scratch.h"
 #include "engine/data/KeyValueStore.h"
 
 namespace game::test {
 
-// The real save store on a fresh temporary file, installed as the process-wide store for one
-// test and removed with it.
+// The real save store on a fresh file in the test's scratch folder, installed as the process-wide
+// store for one test and removed with it.
 class TempSave {
 public:
     TempSave() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info ? info->test_suite_name() : "suite") + "." +
-                           (info ? info->name() : "test");
-        for (char& c : name)
-            if (c == '/') c = '_';
-        _path = (std::filesystem::temp_directory_path() /
-                 ("rubble-" + name + "-" + std::to_string(::getpid()) + ".db"))
-                    .string();
+        _path = testenv::ScratchPath("save.db");
         Remove();
         engine::SetSaveStore(engine::KeyValueStore::Open(_path));
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -134,9 +137,8 @@ TEST_F(ContentTest, ATemplateSleepsAndItsClonesWakeWithReferencesRemapped) {
 // Each bad file stops the load with one message naming the file, the object, the component and
 // the field.
 TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
-    char pattern[] = "/tmp/rubble-content-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = testenv::ScratchPath("content");
+    fs::create_directories(root);
     SetContentRoot(root);
     auto write = [&](const std::string& path, const std::string& text) {
         fs::create_directories(fs::path(root + "/" + path).parent_path());
@@ -264,6 +266,57 @@ TEST_F(ContentTest, EachKindOfErrorNamesWhereItIs) {
     fs::remove_all(root);
 }
 
+// A file nested far deeper than content may be stops its load with where the limit was passed,
+// whichever kind of file it is and however it is reached.
+TEST_F(ContentTest, NestingPastTheLimitIsALocatedErrorInEveryKindOfFile) {
+    const std::string root = testenv::ScratchPath("deep");
+    SetContentRoot(root);
+    // Two lines in, then 100 000 levels of lists.
+    auto deep = [](const std::string& head, const std::string& tail) {
+        return head + "\n\n" + std::string(100000, '[') + std::string(100000, ']') + tail;
+    };
+    // The column of the bracket that opens level 257 on the third line.
+    auto column = [](const std::string& head) {
+        const auto depth =
+            std::count(head.begin(), head.end(), '{') + std::count(head.begin(), head.end(), '[');
+        return "line 3, column " + std::to_string(257 - depth) + ": nested deeper than 256 levels";
+    };
+    const std::string sceneHead =
+        R"({"objects": [{"name": "Base", "components": [{"type": "Sampler", "fields": {"_stops":)";
+    const std::string prefabHead = R"({"objects": [{"name": "Deep", "children":)";
+    const std::string assetHead = R"({"type": "Tuning", "fields": {"Next":)";
+    const struct {
+        const char* what;
+        std::string scene, prefab, asset;
+        std::string message;
+    } cases[] = {
+        {"scene", deep(sceneHead, "}}]}]}"), "", "", "scenes/deep.json: " + column(sceneHead)},
+        {"prefab", R"({"objects": [{"prefab": "prefabs/deep.json"}]})", deep(prefabHead, "}]}"), "",
+         "prefabs/deep.json: " + column(prefabHead)},
+        {"asset",
+         R"({"objects": [{"name": "Base", "components": [{"type": "Sampler", "fields": {"_params": "assets/deep.json"}}]}]})",
+         "", deep(assetHead, "}}"), "assets/deep.json: " + column(assetHead)},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(root);
+        for (const auto& [file, text] :
+             {std::pair{"scenes/deep.json", &c.scene}, std::pair{"prefabs/deep.json", &c.prefab},
+              std::pair{"assets/deep.json", &c.asset}}) {
+            fs::create_directories(fs::path(root + "/" + file).parent_path());
+            std::ofstream(root + "/" + file) << *text;
+        }
+        AssetLibrary::Instance().Clear();
+        World world;
+        try {
+            LoadSceneFile(world, "scenes/deep.json");
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const ContentError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << "\n  got: " << e.what() << "\n  want: " << c.message;
+        }
+    }
+}
+
 TEST_F(ContentTest, TheBuildListNumbersAndNamesTheScenes) {
     BuildList list = BuildList::Load("build.json");
     ASSERT_EQ(list.scenes.size(), 4u);
@@ -276,9 +329,7 @@ TEST_F(ContentTest, TheBuildListNumbersAndNamesTheScenes) {
 
 // Assets are cached by content path; under another root that path is another file.
 TEST_F(ContentTest, ANewContentRootLoadsItsOwnAssetsAndKeepsHandedOutOnesValid) {
-    char pattern[] = "/tmp/rubble-root-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
+    const std::string root = testenv::ScratchPath("root");
     fs::create_directories(root + "/assets");
     std::ofstream(root + "/assets/tuning.json") << R"({"type": "Tuning", "fields": {"Speed": 9}})";
 

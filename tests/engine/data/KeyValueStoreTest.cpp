@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "Scratch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -22,9 +29,8 @@ namespace {
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/rubble-store-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        _dir = pattern;
+        _dir = testenv::ScratchPath("store");
+        fs::create_directories(_dir);
         _path = _dir + "/save.db";
     }
     void TearDown() override { fs::remove_all(_dir); }
@@ -394,19 +400,6 @@ const UnwritableSave UnwritableSaves[] = {
          return std::function<void()>([dir] { fs::permissions(dir, fs::perms::owner_all); });
      },
      true},
-    {"WriteLockHeldByAnotherProcess",
-     [](auto&, auto& path) {
-         sqlite3* db = nullptr;
-         sqlite3_open(path.c_str(), &db);
-         EXPECT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE; INSERT INTO store VALUES ('Held', 1)",
-                                nullptr, nullptr, nullptr),
-                   SQLITE_OK);
-         return std::function<void()>([db] {
-             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-             sqlite3_close(db);
-         });
-     },
-     false},
 };
 
 class UnwritableSaveTest : public KeyValueStoreTest,
@@ -470,11 +463,259 @@ TEST_F(KeyValueStoreTest, TheSaveStoreIsTheOneSetAndTheDefaultPathFollowsXdg) {
     EXPECT_EQ(KeyValueStore::Open(_path)->GetInt("CashAmount"), 9);
     SetSaveStore(nullptr);
 
-    setenv("XDG_DATA_HOME", "/data/home", 1);
+    testenv::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/data/home");
     EXPECT_EQ(DefaultSavePath(), "/data/home/rubble/save.db");
-    setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as the XDG rules say
-    setenv("HOME", "/home/player", 1);
+    env.Set("XDG_DATA_HOME", "relative");  // ignored, as the XDG rules say
+    env.Set("HOME", "/home/player");
     EXPECT_EQ(DefaultSavePath(), "/home/player/.local/share/rubble/save.db");
+}
+
+// Another program's connection holding the save's write lock for `seconds` of real time.
+class LockHolder {
+public:
+    explicit LockHolder(const std::string& path) {
+        sqlite3_open(path.c_str(), &_db);
+        EXPECT_EQ(
+            sqlite3_exec(_db, "BEGIN IMMEDIATE; INSERT OR REPLACE INTO store VALUES ('Held', 1)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    ~LockHolder() { Release(); }
+    void Release() {
+        if (!_db) return;
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+private:
+    sqlite3* _db = nullptr;
+};
+
+// The values in the file itself, as a fresh connection of another program reads them.
+std::string OnDisk(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT quote(value) FROM store WHERE key = ?1", -1, &stmt, nullptr);
+    sqlite3_bind_text(stmt, 1, key, -1, SQLITE_TRANSIENT);
+    std::string out = "absent";
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        out = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+TEST_F(KeyValueStoreTest, ChangesThatMeetAHeldLockWaitInMemoryAndAreAllWrittenOnceItIsFree) {
+    struct Case {
+        const char* name;
+        bool heldAtTheStart;
+        int heldMs;  // of frames after the store opened
+    };
+    for (const Case c :
+         {Case{"held mid-run", false, 3000}, Case{"held at the start", true, 1500}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        MakeSave(_path, 40);
+        testing::internal::CaptureStderr();
+        auto holder = std::make_unique<LockHolder>(_path);
+        auto store = c.heldAtTheStart ? KeyValueStore::Open(_path) : nullptr;
+        if (!store) {
+            holder.reset();
+            store = KeyValueStore::Open(_path);
+            store->SetInt("Before", 1);
+            holder = std::make_unique<LockHolder>(_path);
+        }
+        // Frames that keep changing the save while the lock is held.
+        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.heldMs);
+        int frame = 0;
+        for (; std::chrono::steady_clock::now() < release; ++frame) {
+            store->SetInt("CashAmount", 1000 + frame);
+            store->SetFloat("Speed", 0.5f * static_cast<float>(frame));
+            if (frame == 3) store->SetInt("Gone", 1);
+            if (frame == 5) store->DeleteKey("Gone");
+            if (frame == 7) store->SetString("Name", "kept");
+            EXPECT_EQ(store->GetInt("CashAmount"), 1000 + frame);  // read back at once
+            EXPECT_FALSE(store->HasKey("Gone") && frame >= 5);
+            store->RetryWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GT(store->waitingChanges(), 0u);
+        EXPECT_EQ(OnDisk(_path, "CashAmount"), "40");
+        holder->Release();
+        for (int i = 0; i < 200 && store->waitingChanges() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            store->RetryWaiting();
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(store->waitingChanges(), 0u);
+        EXPECT_EQ(store->path(), _path);
+        EXPECT_EQ(OnDisk(_path, "CashAmount"), std::to_string(1000 + frame - 1));
+        EXPECT_EQ(store->GetFloat("Speed"), 0.5f * static_cast<float>(frame - 1));
+        EXPECT_EQ(OnDisk(_path, "Gone"), "absent");
+        EXPECT_EQ(OnDisk(_path, "Name"), "'kept'");
+        EXPECT_EQ(OnDisk(_path, "K19"), "19");
+        store.reset();
+        EXPECT_EQ(KeyValueStore::Open(_path)->GetFloat("Speed"),
+                  0.5f * static_cast<float>(frame - 1));
+    }
+}
+
+TEST_F(KeyValueStoreTest, ChangesStillWaitingWhenTheStoreClosesAreNamedInOneLine) {
+    MakeSave(_path, 40);
+    auto store = KeyValueStore::Open(_path);
+    LockHolder holder(_path);
+    store->SetInt("CashAmount", 50);
+    store->SetInt("LevelCounter", 2);
+    testing::internal::CaptureStderr();
+    store.reset();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("the last 2 changes are not saved"), std::string::npos) << err;
+}
+
+TEST_F(KeyValueStoreTest, ASaveRemovedOrReplacedMidRunMovesTheRunToMemoryInOneLine) {
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "removed");
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        MakeSave(_dir + "/backup.db", 40);
+        auto store = KeyValueStore::Open(_path);
+        store->SetInt("CashAmount", 50);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(_path + suffix);
+        if (replaced) fs::rename(_dir + "/backup.db", _path);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i)
+            store->SetInt("CashAmount", 60 + i);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find("the file was removed or replaced"), std::string::npos) << err;
+        EXPECT_EQ(store->path(), "");
+        EXPECT_EQ(store->GetInt("CashAmount"), 62);
+        store.reset();
+        if (replaced) {
+            EXPECT_EQ(OnDisk(_path, "CashAmount"), "40") << "the backup as it was put back";
+        }
+    }
+}
+
+// A child process that opens the save as a game does, sets a value and holds the store until it
+// is killed.
+pid_t HoldAsAGame(const std::string& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        auto store = KeyValueStore::Open(path, KeyValueStore::Lock::OneGame);
+        store->SetInt("CashAmount", store->heldByAnotherGame() ? -1 : 321);
+        char done = 1;
+        if (write(ready[1], &done, 1) != 1) _exit(2);
+        for (;;)
+            pause();
+    }
+    close(ready[1]);
+    char done = 0;
+    const bool started = read(ready[0], &done, 1) == 1;
+    close(ready[0]);
+    return started ? child : -1;
+}
+
+TEST_F(KeyValueStoreTest, ASecondGameOnTheSavePlaysFromMemoryUntilAKillFreesIt) {
+    const pid_t holder = HoldAsAGame(_path);
+    ASSERT_GT(holder, 0);
+
+    testing::internal::CaptureStderr();
+    auto second = KeyValueStore::Open(_path, KeyValueStore::Lock::OneGame);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(second->heldByAnotherGame());
+    EXPECT_EQ(second->path(), "");
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find("is in use by another running game"), std::string::npos) << err;
+    EXPECT_EQ(second->GetInt("CashAmount"), 321);  // the first game's values, read only
+    second->SetInt("CashAmount", 5);
+    second.reset();
+    EXPECT_EQ(OnDisk(_path, "CashAmount"), "321");
+
+    kill(holder, SIGKILL);
+    int status = 0;
+    waitpid(holder, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    testing::internal::CaptureStderr();
+    auto next = KeyValueStore::Open(_path, KeyValueStore::Lock::OneGame);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(next->heldByAnotherGame());
+    EXPECT_EQ(next->GetInt("CashAmount"), 321);
+    next->SetInt("CashAmount", 400);
+    EXPECT_EQ(OnDisk(_path, "CashAmount"), "400");
+}
+
+struct NotAFile {
+    const char* name;
+    std::function<std::string(const std::string& dir)> make;  // gives the save path
+    const char* what;
+};
+
+TEST_F(KeyValueStoreTest, APathThatIsNotAFileIsRefusedInOneLineAndNothingIsMadeBesideIt) {
+    const NotAFile cases[] = {
+        {"Fifo",
+         [](const std::string& dir) {
+             const std::string path = dir + "/fifo";
+             EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+             return path;
+         },
+         "a FIFO"},
+        {"Socket",
+         [](const std::string& dir) {
+             // Bound by a relative name: the folder's path is longer than a socket's may be.
+             const fs::path back = fs::current_path();
+             fs::current_path(dir);
+             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "socket");
+             EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+             close(fd);
+             fs::current_path(back);
+             return dir + "/socket";
+         },
+         "a socket"},
+        {"DeviceThroughALink",
+         [](const std::string& dir) {
+             fs::create_symlink("/dev/zero", dir + "/zero");
+             return dir + "/zero";
+         },
+         "a character device"},
+        {"Folder",
+         [](const std::string& dir) {
+             fs::create_directory(dir + "/folder");
+             return dir + "/folder";
+         },
+         "a folder"},
+    };
+    for (const NotAFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        const std::string path = c.make(_dir);
+        const size_t before = std::distance(fs::directory_iterator(_dir), {});
+        testing::internal::CaptureStderr();
+        auto store = KeyValueStore::Open(path, KeyValueStore::Lock::OneGame);
+        store->SetInt("CashAmount", 7);
+        EXPECT_EQ(store->GetInt("CashAmount"), 7);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(store->path(), "");
+        EXPECT_FALSE(store->heldByAnotherGame());
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_NE(err.find(std::string("is not a regular file but ") + c.what), std::string::npos)
+            << err;
+        EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(_dir), {})), before);
+    }
 }
 
 }  // namespace

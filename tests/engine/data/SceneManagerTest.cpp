@@ -97,6 +97,39 @@ TEST_F(SceneManagerTest, ABackgroundLoadRisesOverSeveralFramesAndCompletes) {
               12);
 }
 
+// Asks for a background load in its update and waits there until the files are read.
+class AsksForALoad final : public Component {
+public:
+    SceneManager* scenes = nullptr;
+    std::shared_ptr<const SceneLoadOperation> op;
+
+protected:
+    void Update() override {
+        if (op || !scenes) return;
+        op = scenes->LoadSceneAsync("Second");
+        scenes->FinishBackgroundRead();
+    }
+};
+
+// However fast the read, the build waits for the frame after the one that asked: a fixed-step
+// run builds on the same frames whether the machine read the files in a millisecond or not.
+TEST_F(SceneManagerTest, ABackgroundLoadBuildsFromTheFrameAfterItWasAskedFor) {
+    ObjPtr<SceneObject> old = _world.Find("Old");
+    AsksForALoad& asker = _world.CreateObject("Asker").AddComponent<AsksForALoad>();
+    asker.scenes = _scenes;
+    _world.RunFrames(1);
+    // The asker goes with its scene: the operation is held here.
+    const std::shared_ptr<const SceneLoadOperation> op = asker.op;
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone());
+    EXPECT_LE(op->progress(), 0.5f) << "nothing built in the frame that asked";
+    EXPECT_TRUE(old);
+    _world.RunFrames(1);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(op->failed()) << op->error();
+    EXPECT_FALSE(old);
+}
+
 TEST_F(SceneManagerTest, AFailedLoadKeepsTheLoadedSceneAndSaysWhy) {
     ObjPtr<SceneObject> old = _world.Find("Old");
     const std::string typo =

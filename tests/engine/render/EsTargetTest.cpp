@@ -3,6 +3,8 @@
 // picture is compared with the desktop target's.
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -21,7 +23,8 @@ namespace {
 
 // A lit box, an unlit line and particles' shader, UI quads and text: every program.
 std::vector<uint8_t> DrawSceneWith(GlTarget target, int& width, int& height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
     std::string error;
     WindowOptions options;
     options.gl = target;

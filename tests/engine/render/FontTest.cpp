@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -86,7 +88,7 @@ TEST(FontLoadTest, FailsNamingTheFile) {
     EXPECT_FALSE(Font::Load("/nonexistent/font.ttf", &error));
     EXPECT_NE(error.find("/nonexistent/font.ttf"), std::string::npos) << error;
 
-    const std::string path = ::testing::TempDir() + "not-a-font.ttf";
+    const std::string path = testenv::ScratchPath("not-a-font.ttf");
     std::ofstream(path) << "this is not a font file, but it is long enough to be read as one";
     EXPECT_FALSE(Font::Load(path, &error));
     EXPECT_NE(error.find("not a TrueType font"), std::string::npos) << error;

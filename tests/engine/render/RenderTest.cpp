@@ -1,6 +1,8 @@
 // Pictures rendered offscreen (Mesa's EGL, no display), checked at known pixels.
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -29,8 +31,9 @@ struct Rgb {
 
 class RenderTest : public ::testing::Test {
 protected:
+    testenv::ScopedEnv _env;  // put back after the window goes
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        _env.Set("SDL_VIDEODRIVER", "offscreen");
         std::string error;
         window = Window::Open(WindowOptions{}, &error);
         // No silent skip: a machine that cannot render offscreen fails here, saying why.
@@ -342,8 +345,7 @@ TEST_F(RenderTest, MergedMeshesKeepWindingBlendingAndFarShapes) {
 // and what is drawn later still lies on top where it overlaps a picture.
 TEST_F(RenderTest, PicturesAndShapesKeepTheirOrderWhereTheyOverlap) {
     const std::string root = ContentRoot();
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / "rubble-render-picture").string();
+    const std::string dir = testenv::ScratchPath("render-picture");
     std::filesystem::create_directories(dir);
     std::vector<uint8_t> rgba(4 * 4 * 4, 0);  // opaque green
     for (size_t i = 0; i < rgba.size(); i += 4)

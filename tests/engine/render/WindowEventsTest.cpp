@@ -2,6 +2,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -24,8 +26,9 @@ protected:
 
 class WindowEventsTest : public ::testing::Test {
 protected:
+    testenv::ScopedEnv _env;  // put back after the window goes
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        _env.Set("SDL_VIDEODRIVER", "offscreen");
         std::string error;
         window = Window::Open(WindowOptions{}, &error);
         ASSERT_TRUE(window) << "cannot open an offscreen window: " << error;

@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "Scratch.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/KeyValueStore.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 
@@ -26,8 +34,7 @@ void ReportLevels() {
 }
 
 TEST(AnalyticsTest, OutboxHoldsTheCallsInOrderWithTheirParameters) {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("rubble-analytics-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = testenv::ScratchPath("analytics");
     std::filesystem::remove_all(dir);
     Analytics::SetOutboxPath((dir / "analytics.jsonl").string());
     ReportLevels();
@@ -58,6 +65,50 @@ TEST(AnalyticsTest, OutboxHoldsTheCallsInOrderWithTheirParameters) {
     EXPECT_FALSE(lines[6].contains("valueToSum"));
 }
 
+// The disk fills up mid-run under the save and the outbox beside it: one line says so, whichever
+// of the two meets it first. Played in a child process, whose file size limit stands for the
+// full disk.
+TEST(AnalyticsTest, ADiskThatFillsUpUnderTheSaveAndTheOutboxIsOneLine) {
+    for (const bool saveFirst : {false, true}) {
+        SCOPED_TRACE(saveFirst ? "the save first" : "the outbox first");
+        const std::string dir = testenv::ScratchPath(saveFirst ? "save-first" : "outbox-first");
+        std::filesystem::create_directories(dir);
+        int err[2];
+        ASSERT_EQ(pipe(err), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(err[0]);
+            dup2(err[1], 2);
+            SetSaveStore(KeyValueStore::Open(dir + "/save.db"));
+            Analytics::SetOutboxPath(dir + "/analytics.jsonl");
+            const AnalyticsCall call{"attribution", "SendEvent", "LEVEL_STARTED", {}, {}};
+            Analytics::CurrentBackend().Record(call);
+            SaveStore().SetInt("CashAmount", 10);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit full{0, 0};
+            if (setrlimit(RLIMIT_FSIZE, &full) != 0) _exit(3);
+            for (int i = 0; i < 3; ++i) {
+                if (saveFirst) SaveStore().SetInt("CashAmount", 20 + i);
+                Analytics::CurrentBackend().Record(call);
+                SaveStore().SetInt("CashAmount", 30 + i);
+            }
+            _exit(SaveStore().GetInt("CashAmount") == 32 ? 0 : 4);
+        }
+        close(err[1]);
+        std::string text;
+        char buffer[1024];
+        for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        close(err[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("save file '" + dir + "/save.db': writing failed"), std::string::npos)
+            << text;
+    }
+}
+
 TEST(AnalyticsTest, RecorderKeepsCallsAndSocialInitCompletesAtOnce) {
     AnalyticsRecorder& recorder = Analytics::UseRecorder();
     EXPECT_FALSE(Social::IsInitialized());
@@ -70,10 +121,11 @@ TEST(AnalyticsTest, RecorderKeepsCallsAndSocialInitCompletesAtOnce) {
 }
 
 TEST(AnalyticsTest, DefaultOutboxLivesInTheDataDirectory) {
-    ::setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
-    EXPECT_EQ(Analytics::DefaultOutboxPath(), "/tmp/xdg-data/rubble/analytics.jsonl");
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", "/home/player", 1);
+    testenv::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", "/data/xdg-data");
+    EXPECT_EQ(Analytics::DefaultOutboxPath(), "/data/xdg-data/rubble/analytics.jsonl");
+    env.Unset("XDG_DATA_HOME");
+    env.Set("HOME", "/home/player");
     EXPECT_EQ(Analytics::DefaultOutboxPath(), "/home/player/.local/share/rubble/analytics.jsonl");
 }
 

@@ -45,7 +45,8 @@ std::shared_ptr<UpgradesSetting> Upgrades() {
 // with six tier models per upgrade and a cargo controller on a child. Built in one batch with
 // the vehicle first, so only the execution orders put the registrations before its creation.
 struct VehicleScene {
-    VehicleScene(World& world, std::shared_ptr<DemolisherStartParams> start = StartParams()) {
+    VehicleScene(World& world, std::shared_ptr<DemolisherStartParams> start = StartParams(),
+                 std::shared_ptr<UpgradesSetting> upgrades = Upgrades()) {
         World::ActivationBatch batch(world);
         SceneObject& vehicle = world.CreateObject("Demolisher");
         demolisher = &vehicle.AddComponent<Demolisher>();
@@ -74,7 +75,7 @@ struct VehicleScene {
 
         DataStorage& storage = world.CreateObject("DataStorage").AddComponent<DataStorage>();
         storage.DemolisherStartParams = std::move(start);
-        storage.UpgradesSetting = Upgrades();
+        storage.UpgradesSetting = std::move(upgrades);
     }
 
     // Index of the only active tier model of a list, -1 when none or several are active.
@@ -118,20 +119,35 @@ TEST_F(DemolisherTest, FirstRunUsesTheStartParamsAndShowsTierZero) {
 }
 
 TEST_F(DemolisherTest, StoredStatsWinOverChangedStartParamsAndStoredLevelsPickTheTiers) {
-    save.store().SetFloat(StoreKeys::Speed, 9.0f);
-    save.store().SetInt(StoreKeys::MaxStack, 13);
-    save.store().SetInt(StoreKeys::SpeedLevel, 2);
-    save.store().SetInt(StoreKeys::DamageLevel, 4);
-    save.store().SetInt(StoreKeys::BodySpeedLevel, 1);
-    auto start = StartParams();
-    start->StartSpeed = 100.0f;
-    VehicleScene scene(world, start);
-    world.RunFrames(1);
-    EXPECT_FLOAT_EQ(scene.Stat(DemolisherDataType::Speed), 9.0f);
-    EXPECT_FLOAT_EQ(scene.Stat(DemolisherDataType::MaxStack), 13.0f);
-    EXPECT_EQ(scene.ShownTier("_speeds"), 2);
-    EXPECT_EQ(scene.ShownTier("_balls"), 4);
-    EXPECT_EQ(scene.ShownTier("_bodies"), 1);
+    // Bought under one tuning, played under another: the stored stats are used as they are,
+    // whether the start parameters went up or down since.
+    const struct {
+        const char* name;
+        float startSpeed, speedStep;
+    } tunings[] = {{"raised", 100.0f, 1.5f}, {"lowered", 2.0f, 0.5f}};
+    for (const auto& t : tunings) {
+        SCOPED_TRACE(t.name);
+        World world;
+        save.store().SetFloat(StoreKeys::Speed, 9.0f);
+        save.store().SetFloat(StoreKeys::BodySpeed, 0.25f);
+        save.store().SetInt(StoreKeys::MaxStack, 13);
+        save.store().SetInt(StoreKeys::SpeedLevel, 2);
+        save.store().SetInt(StoreKeys::DamageLevel, 4);
+        save.store().SetInt(StoreKeys::BodySpeedLevel, 1);
+        auto start = StartParams();
+        start->StartSpeed = t.startSpeed;
+        start->BodyRotateTime = 0.9f;
+        auto upgrades = Upgrades();
+        upgrades->SpeedIncreasePerLevel = t.speedStep;
+        VehicleScene scene(world, start, upgrades);
+        world.RunFrames(1);
+        EXPECT_FLOAT_EQ(scene.Stat(DemolisherDataType::Speed), 9.0f);
+        EXPECT_FLOAT_EQ(scene.Stat(DemolisherDataType::BodyRotateTime), 0.25f);
+        EXPECT_FLOAT_EQ(scene.Stat(DemolisherDataType::MaxStack), 13.0f);
+        EXPECT_EQ(scene.ShownTier("_speeds"), 2);
+        EXPECT_EQ(scene.ShownTier("_balls"), 4);
+        EXPECT_EQ(scene.ShownTier("_bodies"), 1);
+    }
 }
 
 TEST_F(DemolisherTest, UpgradesChangeStoreAndShowTheirStatStepByStep) {

@@ -188,6 +188,32 @@ TEST_F(MagneticFieldTest, UnloadsAtMostOneItemPerIntervalWhileTouchingTheFactory
     EXPECT_EQ(scene.gameManager->CashAmount(), 25) << "the factory pays each on arrival";
 }
 
+// A delivered item is reused by the next pick-up: trip after trip to the factory clones
+// nothing and the scene does not grow.
+TEST_F(MagneticFieldTest, DeliveredItemsGoBackToTheStackItemPoolOnceTheyHaveDisappeared) {
+    scene.BuildCargo(10);
+    scene.AddFactory({0.0f, 0.0f, -20.0f});
+    const int objectsBefore = scene.world.objectCount();
+    for (int trip = 0; trip < 3; ++trip) {
+        SCOPED_TRACE(trip);
+        DriveTo({0.0f, 0.0f, 0.0f});
+        Load(10);  // a full cargo
+        EXPECT_EQ(scene.FreeStackItems(), ItemPool::PreFill - 10);
+        DriveTo({0.0f, 0.0f, -20.0f});
+        scene.Steps(400);
+        ASSERT_EQ(scene.stacks[0]->Count(), 0);
+        EXPECT_EQ(scene.FreeStackItems(), ItemPool::PreFill);
+        EXPECT_EQ(scene.world.objectCount(), objectsBefore);
+    }
+    EXPECT_EQ(scene.gameManager->CashAmount(), 3 * 10 * 5);
+    game::ItemBase* reused = scene.itemPool->ObjectPool()->Get();
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->transform().parent(), nullptr) << "out from under the factory's intake";
+    EXPECT_EQ(reused->transform().localScale(), Vec3(1.0f));
+    EXPECT_EQ(reused->ItemAnim()->reachedAnim, game::Anim::Bounce);
+    EXPECT_TRUE(reused->VisualEnabled());
+}
+
 TEST_F(MagneticFieldTest, EmptyCargoInTheZoneUnloadsWhatArrivesAndTheTimerOutlastsAVisit) {
     scene.BuildCargo(10);
     scene.AddFactory({0.0f, 0.0f, -20.0f});

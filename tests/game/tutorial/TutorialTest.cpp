@@ -90,6 +90,7 @@ struct ResumeCase {
     int first, second, third, done;
     bool firstStepShows;   // hint, arrow to the first building and its marker
     bool upgradeStepRuns;  // the pointer shows and the menu is held open
+    bool wayToShop;        // the arrow and the shop's marker lead to the waiting upgrade step
     bool tutorialStays;
 };
 void PrintTo(const ResumeCase& c, std::ostream* os) {
@@ -109,30 +110,40 @@ TEST_P(TutorialResumeTest, ALaterRunPicksUpWhereTheStoredProgressLeftOff) {
     t.scene.world.RunFrames(1, 0.02f);
 
     EXPECT_EQ(TutorialScene::Shown(t.killBlobsText), c.firstStepShows);
-    EXPECT_EQ(t.ArrowShown(), c.firstStepShows);
-    if (c.firstStepShows) {
+    EXPECT_EQ(t.ArrowShown(), c.firstStepShows || c.wayToShop);
+    if (c.wayToShop) {
+        EXPECT_EQ(t.ArrowTarget(), &t.shop->transform());
+    } else if (c.firstStepShows) {
         EXPECT_EQ(t.ArrowTarget(), &t.firstBuild->transform());
     }
     EXPECT_EQ(static_cast<bool>(t.firstEnemyArrow), c.firstStepShows);
-    EXPECT_FALSE(TutorialScene::Shown(t.shopArrow));
+    EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.wayToShop);
     EXPECT_EQ(t.scene.ui->ItsATutor, c.upgradeStepRuns);
     EXPECT_EQ(TutorialScene::Shown(t.finger), c.upgradeStepRuns);
     EXPECT_EQ(static_cast<bool>(t.tutorials[0]), c.tutorialStays);
     EXPECT_EQ(t.Stored(StoreKeys::IsTutorialDone), c.done);
 
+    // The first hit, still to come, leaves the way to a waiting upgrade step in place.
+    if (c.first == 0 && c.done == 0) {
+        t.SwingBall();
+        ASSERT_EQ(t.Stored(StoreKeys::TutorialFirstStep), 1);
+        EXPECT_EQ(t.ArrowShown(), c.wayToShop);
+        EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.wayToShop);
+    }
+
     // A finished shop step is not started again by the factory.
     t.ReachFactory();
-    EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.second == 0);
+    EXPECT_EQ(TutorialScene::Shown(t.shopArrow), c.second == 0 || c.wayToShop);
     EXPECT_TRUE(t.scene.gameManager->CanUseShop) << "unlocked now or by the stored flag";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     StoredProgress, TutorialResumeTest,
-    ::testing::Values(ResumeCase{"NewPlayer", 0, 0, 0, 0, true, false, true},
-                      ResumeCase{"QuitAfterTheFirstStep", 1, 0, 0, 0, false, false, true},
-                      ResumeCase{"QuitDuringTheUpgradeStep", 1, 1, 0, 0, false, true, true},
-                      ResumeCase{"ShopStepsBeforeTheFirstHit", 0, 1, 0, 0, true, true, true},
-                      ResumeCase{"TutorialDone", 1, 1, 1, 1, false, false, false}),
+    ::testing::Values(ResumeCase{"NewPlayer", 0, 0, 0, 0, true, false, false, true},
+                      ResumeCase{"QuitAfterTheFirstStep", 1, 0, 0, 0, false, false, false, true},
+                      ResumeCase{"QuitDuringTheUpgradeStep", 1, 1, 0, 0, false, true, true, true},
+                      ResumeCase{"ShopStepsBeforeTheFirstHit", 0, 1, 0, 0, true, true, true, true},
+                      ResumeCase{"TutorialDone", 1, 1, 1, 1, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TutorialTest, ReachingTheFactoryBeforeAnyHitStartsTheShopStepBesideTheFirst) {

@@ -1,5 +1,7 @@
 #include "game/gameplay/stack/item/ItemBase.h"
 
+#include "game/gameplay/stack/ItemPool.h"
+
 namespace game {
 
 namespace {
@@ -38,6 +40,14 @@ void ItemBase::Create() {
     StopMove();
     if (moverTransform)
         moverTransform->OnReached.Subscribe(*this, [this] { OnReachedWorldLocation(); });
+    if (itemAnim) itemAnim->OnDisappeared.Subscribe(*this, [this] { ReturnToPool(); });
+}
+
+void ItemBase::ReturnToPool() {
+    // A delivered item is reused by the next pick-up; left switched off under its consumer, a
+    // long play would clone a new item for every one collected.
+    ItemPool* holder = ItemPool::Instance();
+    if (ComponentPool<ItemBase>* pool = holder ? holder->ObjectPool() : nullptr) pool->Put(this);
 }
 
 void ItemBase::OnDisable() {

@@ -53,12 +53,15 @@ public:
 protected:
     void Create() override;
     // Replaces the pool's disable step: an item is shown again when next used, and disabling
-    // it does not hand it back to its pool.
+    // it does not hand it back to its pool (a delivered item goes back once it has
+    // disappeared).
     void OnDisable() override;
 
 private:
     void StopMove();
     void OnReachedWorldLocation();
+    // Once its disappear animation has ended: back to the scene's stack-item pool.
+    void ReturnToPool();
 
     engine::ObjPtr<engine::MeshFilter> meshFilter;
     engine::ObjPtr<engine::MeshRenderer> meshRenderer;
