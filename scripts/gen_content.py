@@ -770,8 +770,8 @@ FIRST_ISLAND = {
 # parts that completes it. Hit points and loot grow with the level, so along the cycle.
 PLAN = [
     [([0], 6, 0.7), ([0], 8, 0.8), ([0, 0, 1], 8, 0.65), ([0, 1], 7, 0.6),
-     ([0, 1, 1], 7, 0.7), ([1], 7, 0.55)],
-    [([1], 6, 0.5), ([1, 1, 2], 6, 0.4), ([1, 2], 7, 0.6), ([1, 2, 2], 6, 0.45),
+     ([0, 1, 1], 7, 0.7), ([1], 7, 0.5)],
+    [([1], 6, 0.5), ([1, 1, 2], 6, 0.4), ([1, 2], 7, 0.6), ([1, 2, 2], 6, 0.6),
      ([2], 6, 0.45), ([2, 2, 3], 6, 0.45)],
     [([2, 3], 6, 0.35), ([2, 3, 3], 6, 0.45), ([3], 7, 0.4), ([3, 3, 4], 6, 0.45),
      ([3, 4], 6, 0.4), ([4], 6, 0.4)],
@@ -810,7 +810,9 @@ def generate_island(scene, index, rng):
         if any(math.hypot(x - bx, z - bz) < (10.5 if k in SMALL and kind in SMALL else gap)
                for k, _, bx, bz, _ in buildings):
             continue
-        yaw = 90 if kind in LARGE and rng.random() < 0.3 else 0
+        # Turned side-on now and then; a long house turned so would wall a vehicle in between
+        # its ruins, so it stays along x.
+        yaw = 90 if kind in LARGE and rng.random() < 0.3 and kind != "LongHouse" else 0
         # A long house keeps a circle's room from the curbs along its length.
         if kind in LARGE and (abs(x) > 10.5 if yaw == 0 else z > 28 or z < -10):
             continue
