@@ -16,6 +16,7 @@
 #include "app/ContentCheck.h"
 #include "app/Hooks.h"
 #include "app/InputScript.h"
+#include "app/SaveVersion.h"
 #include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
@@ -163,9 +164,24 @@ std::optional<int> Prepare(const Options& o, engine::BuildList& buildList) {
     const std::string save = o.save.empty() ? engine::DefaultSavePath() : o.save;
     // A store left by an earlier run in this process lets go of its lock first.
     engine::SetSaveStore(nullptr);
-    auto store = engine::KeyValueStore::Open(save, engine::KeyValueStore::Lock::OneGame);
+    // A later release's save may mean things this one cannot read: it is left as it is, never
+    // opened for writing (opening a store writes to it).
+    const std::optional<int64_t> format = engine::KeyValueStore::PeekInt(save, SaveFormatKey);
+    const bool newer = format && *format > SaveFormat;
+    if (newer)
+        std::fprintf(stderr,
+                     "rubble: %s was written by a newer version of the game (save format %lld; "
+                     "this one writes %d): it is left untouched and this run plays from memory\n",
+                     save.c_str(), static_cast<long long>(*format), SaveFormat);
+    auto store = newer ? engine::KeyValueStore::InMemory()
+                       : engine::KeyValueStore::Open(save, engine::KeyValueStore::Lock::OneGame);
     const bool heldElsewhere = store->heldByAnotherGame();
     const bool inMemory = store->path().empty();
+    if (!inMemory && !heldElsewhere) {
+        if (std::string why; !StampSave(*store, RUBBLE_VERSION, &why))
+            std::fprintf(stderr, "rubble: %s: %s; it stays in its older format\n", save.c_str(),
+                         why.c_str());
+    }
     engine::SetSaveStore(std::move(store));
     if (heldElsewhere && o.headless) return 2;
     if (inMemory) {

@@ -470,9 +470,9 @@ def silo_look(size, wall, theme, roof):
 
 # Single-piece buildings: size, (hit points, loot) per level, fragment grid, look.
 SINGLE_PIECE = {
-    "Tower": ([3.2, 6, 3.2], [30, 60, 140, 190, 240], [6, 10, 18, 23, 28], [2, 3, 2], tower_look),
-    "Shed": ([2.6, 2.2, 2.6], [15, 30, 70, 95, 120], [3, 6, 10, 13, 16], [2, 1, 2], shed_look),
-    "Silo": ([2.8, 5.0, 2.8], [25, 50, 110, 150, 190], [5, 9, 16, 20, 25], [2, 3, 2], silo_look),
+    "Tower": ([3.2, 6, 3.2], [30, 60, 140, 190, 240], [7, 12, 21, 27, 33], [2, 3, 2], tower_look),
+    "Shed": ([2.6, 2.2, 2.6], [15, 30, 70, 95, 120], [3, 7, 12, 15, 19], [2, 1, 2], shed_look),
+    "Silo": ([2.8, 5.0, 2.8], [25, 50, 110, 150, 190], [6, 11, 19, 24, 29], [2, 3, 2], silo_look),
 }
 
 
@@ -976,6 +976,20 @@ def base_look(scene):
     return overrides, {"name": "BaseProps", "position": [0, 0, -32], "children": props}
 
 
+# The tutorial's ring round the first house: where to drive round it (the middle of the four
+# to eight units that work), drawn as a line on the ground.
+GUIDE_RADIUS = 6.0
+GUIDE_POINTS = 48
+
+
+def circle_guide_line():
+    points = [r3([GUIDE_RADIUS * math.cos(a), 0, GUIDE_RADIUS * math.sin(a)])
+              for a in (2 * math.pi * n / GUIDE_POINTS for n in range(GUIDE_POINTS + 1))]
+    return [{"type": "LineRenderer",
+             "fields": {"_positions": points, "_width": 0.3, "_color": "#FFF4C2",
+                        "_useWorldSpace": False}}]
+
+
 def write_scene(number, islands, written):
     scene_index = number - 1
     path = os.path.join(ROOT, "scenes", "Level%d.json" % number)
@@ -1003,6 +1017,11 @@ def write_scene(number, islands, written):
         if o.get("id") == "firstEnemyArrow":
             first = islands[0]["buildings"][0]
             o["position"] = [first[2], 7, first[3]]
+        if o.get("id") == "circleGuide":
+            first = islands[0]["buildings"][0]
+            o["position"] = [first[2], 0.05, first[3]]
+            o["components"] = circle_guide_line()
+            o.pop("children", None)
         if o.get("prefab") == "prefabs/Base.json":
             o["overrides"] = overrides
     add_confetti(objects)

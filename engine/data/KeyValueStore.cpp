@@ -484,6 +484,22 @@ std::string KeyValueStore::FailOpen(std::string reason) {
     return reason;
 }
 
+std::optional<int64_t> KeyValueStore::PeekInt(const std::string& path, std::string_view key) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    SqliteDb reader = SoundReader(path);
+    if (!reader) return std::nullopt;
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(reader.get(), "SELECT value FROM store WHERE key = ?1", -1, &raw,
+                           nullptr) != SQLITE_OK)
+        return std::nullopt;
+    detail::SqliteStatement stmt(raw);
+    sqlite3_bind_text(raw, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_type(raw, 0) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(raw, 0);
+}
+
 std::string KeyValueStore::OpenFile(const std::string& path) {
     _path = path;
     sqlite3* raw = nullptr;

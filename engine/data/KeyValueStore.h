@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,10 @@ public:
     static std::unique_ptr<KeyValueStore> Open(const std::string& path, Lock lock = Lock::None);
     // A store that keeps its values in memory only.
     static std::unique_ptr<KeyValueStore> InMemory();
+    // The integer under `key` in the store at `path`, read without writing anything to the
+    // file (opening a store writes to it); empty when `path` is not a regular file holding a
+    // sound store of ours with an integer under `key`.
+    static std::optional<int64_t> PeekInt(const std::string& path, std::string_view key);
     ~KeyValueStore();
     KeyValueStore(const KeyValueStore&) = delete;
     KeyValueStore& operator=(const KeyValueStore&) = delete;

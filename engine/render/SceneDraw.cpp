@@ -136,7 +136,9 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     cache.version = version;
     cache.statics = _physics->staticVersion();
     cache.has = false;
-    // The world bounds' horizontal half size gives the blob's radius.
+    // The blob covers what the bounds' box covers of the ground: the radius is half the side of
+    // a square of the box's footprint area, so a long thin piece (a fence rail) casts a small
+    // blob, not one as wide as it is long.
     const Bounds& b = filter.mesh().bounds;
     const Mat4& m = t.localToWorldMatrix();
     const glm::mat3 basis(m);
@@ -145,7 +147,12 @@ void SceneDraw::AddShadow(const Transform& t, const MeshFilter& filter, DrawList
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             half[i] += std::abs(basis[j][i]) * b.extents[j];
-    const float radius = std::max(half.x, half.z);
+    const Vec3 axes[3] = {basis[0] * b.extents[0], basis[1] * b.extents[1],
+                          basis[2] * b.extents[2]};
+    const float footprint = 4.0f * (std::abs(glm::cross(axes[0], axes[1]).y) +
+                                    std::abs(glm::cross(axes[1], axes[2]).y) +
+                                    std::abs(glm::cross(axes[2], axes[0]).y));
+    const float radius = 0.5f * std::sqrt(footprint);
     if (!(radius > 0.0f)) return;
     constexpr float Reach = 30.0f;  // no shadow from higher up
     // Only static, solid colliders take shadows: the object's own body, other bodies and

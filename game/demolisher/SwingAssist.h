@@ -4,6 +4,7 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/Fields.h"
+#include "game/demolisher/Ball.h"
 
 namespace engine {
 class BoxCollider;
@@ -12,7 +13,6 @@ class Rigidbody;
 
 namespace game {
 
-class Ball;
 class BuildPart;
 
 // Helps a first swing land: while the wrecking ball passes within `_reach` of a standing part of

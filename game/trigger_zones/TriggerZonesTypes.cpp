@@ -1,6 +1,7 @@
 #include "game/trigger_zones/TriggerZonesTypes.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "game/trigger_zones/BaseSweeper.h"
 #include "game/trigger_zones/BaseTriggerZone.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/trigger_zones/NextLevelTriggerZone.h"
@@ -10,6 +11,7 @@ namespace game {
 
 void RegisterTriggerZonesTypes(engine::ComponentRegistry& registry) {
     registry.Register<BaseTriggerZone>("BaseTriggerZone");
+    registry.Register<BaseSweeper>("BaseSweeper");
     registry.Register<NextLevelTriggerZone>("NextLevelTriggerZone");
     registry.Register<Factory>("Factory");
     registry.Register<Shop>("Shop");

@@ -42,6 +42,8 @@ void Tutorial::Fields(engine::FieldVisitor& f) {
     f("_firstEnemyArrow", _firstEnemyArrow);
     f("_killBlobsText", _killBlobsText);
     f("_shopArrow", _shopArrow);
+    f("_circleGuide", _circleGuide);
+    f("_stickGuide", _stickGuide);
 }
 
 void Tutorial::Create() {
@@ -115,6 +117,8 @@ void Tutorial::StartFirstStep() {
     engine::SceneObject* building = _firstBuild.Get();
     ShowArrow(true, building ? &building->transform() : nullptr);
     SetActive(_firstEnemyArrow, true);
+    SetActive(_circleGuide, true);
+    SetActive(_stickGuide, true);
 }
 
 void Tutorial::FinishFirstStep() {
@@ -126,6 +130,8 @@ void Tutorial::FinishFirstStep() {
         // The arrow it hid may have been leading to a waiting upgrade step.
         ShowWayToShop();
     }
+    SetActive(_circleGuide, false);
+    SetActive(_stickGuide, false);
     if (engine::SceneObject* marker = _firstEnemyArrow.Get()) engine::Destroy(*marker);
 }
 

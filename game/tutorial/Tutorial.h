@@ -12,6 +12,7 @@ class Shop;
 
 // Guides a new player through three steps and remembers across restarts how far they got:
 //  1. break something: a hint, the vehicle's arrow to the first building and a marker over it,
+//     a ring on the ground round it where to drive and a finger drawing the circle on the stick,
 //     until the wrecking ball's first hit;
 //  2. go to the shop: the first arrival at the factory unlocks the shop and sends the arrow
 //     there, until the upgrade menu first opens in the shop zone;
@@ -64,6 +65,8 @@ private:
     engine::ObjPtr<engine::SceneObject> _killBlobsText;
     engine::ObjPtr<engine::SceneObject> _shopArrow;
     bool _shopMenuOpen = false;
+    engine::ObjPtr<engine::SceneObject> _circleGuide;  // optional: the ring round the building
+    engine::ObjPtr<engine::SceneObject> _stickGuide;   // optional: the finger on the stick
     bool _removed = false;  // removed itself at creation: its scene start does nothing
 };
 

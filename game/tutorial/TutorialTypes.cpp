@@ -2,6 +2,7 @@
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/tutorial/ArrownController.h"
+#include "game/tutorial/CircleHint.h"
 #include "game/tutorial/DownLookArrow.h"
 #include "game/tutorial/NavigateArrow.h"
 #include "game/tutorial/Tutorial.h"
@@ -13,6 +14,7 @@ void RegisterTutorialTypes(engine::ComponentRegistry& registry) {
     registry.Register<ArrownController>("ArrownController");
     registry.Register<NavigateArrow>("NavigateArrow");
     registry.Register<DownLookArrow>("DownLookArrow");
+    registry.Register<CircleHint>("CircleHint");
 }
 
 }  // namespace game

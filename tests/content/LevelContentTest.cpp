@@ -28,6 +28,7 @@
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
+#include "engine/motion/LineRenderer.h"
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
@@ -42,6 +43,7 @@
 #include "engine/view/VirtualCamera.h"
 #include "game/GameTypes.h"
 #include "game/buildings/BuildPart.h"
+#include "game/buildings/BuildingBreak.h"
 #include "game/buildings/SomeItem.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/BaseController.h"
@@ -52,6 +54,7 @@
 #include "game/core/TuningAssets.h"
 #include "game/demolisher/ChainGuard.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/demolisher/SwingAssist.h"
 #include "game/gameplay/stack/ItemStack.h"
 #include "game/level_management/Island.h"
 #include "game/level_management/LevelManager.h"
@@ -438,9 +441,15 @@ TEST_F(LevelContentTest, CirclingTheFirstHouseBreaksItWithinAMinute) {
             n += !part->_isDestroyed;
         return n;
     };
+    const engine::SceneObject* assistObject = world.Find("SwingAssist");
+    ASSERT_NE(assistObject, nullptr);
+    const game::SwingAssist& assist = *assistObject->GetComponent<game::SwingAssist>();
+    EXPECT_TRUE(assist.Active()) << "it helps the first swing";
     const float took = CircleAround(centre, CircleRadius, 60.0f, [&] { return standing() == 0; });
     EXPECT_EQ(standing(), 0) << "parts still standing after a minute of circling";
     EXPECT_LT(took, 60.0f);
+    world.RunFrames(2);
+    EXPECT_FALSE(assist.Active()) << "the later houses take the swing as it is";
     const game::ChainGuard* guard =
         world.Find("Demolisher/Chain")->GetComponent<game::ChainGuard>();
     ASSERT_NE(guard, nullptr);
@@ -1111,9 +1120,27 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(world.Find("Demolisher/Arrow")->activeSelf());
     game::GameManager& gm = *game::GameManager::Instance;
     EXPECT_FALSE(gm.CanUseShop);
+    // The guides to the swing: a ring on the ground round the house where to drive, and a
+    // finger drawing the circle on the stick.
+    engine::SceneObject* ring = world.Find("CircleGuide");
+    engine::SceneObject* finger = world.Find("UI/Joystick/Background/StickGuide");
+    ASSERT_TRUE(ring && finger);
+    EXPECT_TRUE(ring->activeInHierarchy());
+    EXPECT_TRUE(finger->activeInHierarchy());
+    const Vec3 centre = house->transform().position();
+    const engine::LineRenderer* line = ring->GetComponent<engine::LineRenderer>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_GE(line->positionCount(), 12);
+    for (int i = 0; i < line->positionCount(); ++i) {
+        const Vec3 off = line->WorldPosition(i) - centre;
+        EXPECT_NEAR(std::hypot(off.x, off.z), 6.0f, 0.5f) << "point " << i;
+        EXPECT_LT(std::fabs(line->WorldPosition(i).y), 0.2f) << "on the ground";
+    }
+    const Vec3 fingerWas = finger->transform().position();
+    world.RunFrames(30);
+    EXPECT_GT(glm::distance(finger->transform().position(), fingerWas), 50.0f) << "it draws";
 
     auto driveTo = [&](Vec3 target, float within) { DriveTo(*vehicle, target, within); };
-    const Vec3 centre = house->transform().position();
     driveTo(centre - Vec3(0, 0, CircleRadius), 0.3f);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 0);
     // Round the house until the ball first lands a hit.
@@ -1121,6 +1148,8 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
                  [&] { return save.store().GetInt(game::StoreKeys::TutorialFirstStep) != 0; });
     ASSERT_EQ(save.store().GetInt(game::StoreKeys::TutorialFirstStep), 1) << "no hit in 40 s";
     EXPECT_FALSE(hint->activeSelf());
+    EXPECT_FALSE(ring->activeInHierarchy()) << "the guides go at the first hit";
+    EXPECT_FALSE(finger->activeInHierarchy());
     world.RunFrames(1);
     EXPECT_EQ(world.Find("FirstEnemyArrow"), nullptr) << "the marker goes";
     EXPECT_FALSE(gm.CanUseShop);
@@ -1147,6 +1176,27 @@ TEST_F(LevelContentTest, TheTutorialLeadsFromTheFirstHitToTheShop) {
     EXPECT_TRUE(gm.CanUseShop);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CanUseShop), 1);
     EXPECT_TRUE(shopArrow->activeSelf());
+}
+
+// A save past the first step never shows its guides again, on any level scene.
+TEST_F(LevelContentTest, TheSwingGuidesNeverShowPastTheFirstStep) {
+    save.store().SetInt(game::StoreKeys::TutorialFirstStep, 1);
+    for (int scene : {1, 2, 3}) {
+        SCOPED_TRACE(scene);
+        scenes->LoadSceneNow(scene);
+        for (int frame = 0; frame < 30; ++frame) {
+            world.RunFrames(1);
+            // Found shown or not: a world's own search skips what is switched off.
+            const engine::SceneObject* ring = nullptr;
+            for (const engine::Transform* root : world.roots())
+                if (root->sceneObject().name() == "CircleGuide") ring = &root->sceneObject();
+            const engine::Transform* finger =
+                world.Find("UI")->transform().Find("Joystick/Background/StickGuide");
+            ASSERT_NE(finger, nullptr);
+            EXPECT_FALSE(ring && ring->activeInHierarchy());
+            EXPECT_FALSE(finger->sceneObject().activeInHierarchy());
+        }
+    }
 }
 
 // Runs the executable with `args`, returning its exit status, stdout and stderr.
@@ -1405,6 +1455,110 @@ TEST_F(LevelContentTest, AChainTornByAWedgedLinkIsPutBackWhole) {
     EXPECT_LT(glm::distance(chain->transform().position(),
                             world.Find("Demolisher/Chain/Ball")->transform().position()),
               6.5f);
+}
+
+// What breaking leaves about never lies on the base: loot that lands there is put back on the
+// island past the bridge, still to be collected, and fragments are cleared away; the same on the
+// island stay where they fell.
+TEST_F(LevelContentTest, DebrisLandingOnTheBaseIsKeptOffIt) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    const game::BuildParams& level0 = *game::DataStorage::Instance->BuildingParams[0];
+    const float baseNorth = -22.0f;  // the base's island side
+    struct Drop {
+        const char* where;
+        Vec3 at;
+        bool onBase;
+    };
+    const Drop drops[] = {{"on the base", {5, 3, -30}, true},
+                          {"over the base's edge", {-4, 6, -23}, true},
+                          {"by the base's side wall", {11.8f, 2, -35}, true},
+                          {"on the island", {16, 3, 2}, false}};
+    std::vector<std::pair<const Drop*, engine::ObjPtr<game::SomeItem>>> loot;
+    for (const Drop& d : drops) {
+        const size_t before = gm.unreceiveItems.size();
+        ASSERT_TRUE(game::CountBreakAndDropLoot(d.at, 2, level0.ItemConfig));
+        for (size_t i = before; i < gm.unreceiveItems.size(); ++i)
+            loot.emplace_back(&d, gm.unreceiveItems[i]);
+    }
+    // A wall's fragments, shown where the loot of the first drop fell.
+    engine::SceneObject* wall = world.Find("Island1/Buildings/LongHouse3/WallLeft");
+    ASSERT_NE(wall, nullptr);
+    engine::SceneObject& fragments = wall->transform().GetChild(1)->sceneObject();
+    fragments.transform().SetPosition(drops[0].at);
+    fragments.SetActive(true);
+    world.RunSeconds(1.5f);  // well before fragments bury themselves
+
+    for (const auto& [drop, item] : loot) {
+        SCOPED_TRACE(drop->where);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->sceneObject().activeSelf()) << "still there to be collected";
+        const Vec3 at = item->transform().position();
+        EXPECT_GT(at.z, baseNorth) << "off the base";
+        EXPECT_GT(at.y, -0.1f) << "on the ground";
+        EXPECT_LT(at.y, 1.0f);
+        if (!drop->onBase) {
+            EXPECT_NEAR(at.x, drop->at.x, 1.5f) << "left where it fell";
+        }
+    }
+    for (int i = 0; i < fragments.transform().childCount(); ++i)
+        EXPECT_FALSE(fragments.transform().GetChild(i)->sceneObject().activeSelf())
+            << "fragment " << i;
+}
+
+// A chain torn while the vehicle heads north, south, east or west: the guard brings the links
+// and the ball back behind the vehicle's heading, gliding there without a jump.
+TEST_F(LevelContentTest, AChainPutBackLiesBehindTheHeadingAndGlidesThere) {
+    struct Heading {
+        const char* name;
+        Vec2 way;  // stick direction, screen right / up = world +x / +z
+    };
+    for (const Heading& h : {Heading{"north", {0, 1}}, Heading{"south", {0, -1}},
+                             Heading{"east", {1, 0}}, Heading{"west", {-1, 0}}}) {
+        SCOPED_TRACE(h.name);
+        scenes->LoadSceneNow(1);
+        world.RunFrames(60);
+        engine::SceneObject* chain = world.Find("Demolisher/Chain");
+        engine::SceneObject* ball = world.Find("Demolisher/Chain/Ball");
+        ASSERT_TRUE(chain && ball);
+        const game::ChainGuard& guard = *chain->GetComponent<game::ChainGuard>();
+        // Drive a second that way and stop: the vehicle faces it, the ball trails behind.
+        for (int frame = 0; frame < 60; ++frame) {
+            Steer(h.way);
+            world.RunFrames(1);
+        }
+        Release();
+        world.RunFrames(60);
+        const int before = guard.resets();
+
+        // A link wedged far off to one side tears the chain.
+        engine::Rigidbody* link =
+            world.Find("Demolisher/Chain/Link2")->GetComponent<engine::Rigidbody>();
+        link->SetIsKinematic(true);
+        link->MovePosition(link->position() + Vec3(-h.way.y, 0, h.way.x) * 8.0f);
+        float longestStep = 0.0f;
+        bool glided = false;
+        Vec3 last = ball->transform().position();
+        for (int frame = 0; frame < 120 && !(glided && !guard.puttingBack()); ++frame) {
+            world.RunFrames(1);
+            const Vec3 at = ball->transform().position();
+            if (guard.puttingBack()) {
+                glided = true;
+                longestStep = std::max(longestStep, glm::distance(at, last));
+            }
+            last = at;
+        }
+        link->SetIsKinematic(false);
+        ASSERT_EQ(guard.resets(), before + 1);
+        ASSERT_FALSE(guard.puttingBack()) << "the glide ends";
+        EXPECT_LE(longestStep, 1.5f) << "the ball jumped";
+        const Vec3 off = ball->transform().position() - chain->transform().position();
+        const float behind = -(off.x * h.way.x + off.z * h.way.y);
+        const float aside = std::fabs(off.x * h.way.y - off.z * h.way.x);
+        EXPECT_GT(behind, 4.5f) << "behind the vehicle";
+        EXPECT_LT(aside, 1.0f);
+    }
 }
 
 // A long play as a player makes it: every island of every level cleared, loot swept up and sold,

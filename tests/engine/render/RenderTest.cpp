@@ -448,3 +448,42 @@ TEST(SceneDrawTest, AShadowKeptForARestingBodyFollowsAMovedGround) {
     ASSERT_EQ(list.shadows.size(), 1u);
     EXPECT_NEAR(list.shadows[0].position.y, -2.0f, 1e-3f);
 }
+
+// A blob shadow is as big as what casts it: its area is the piece's footprint on the ground,
+// whatever way a long, thin piece lies.
+TEST(SceneDrawTest, ABlobShadowCoversThePiecesFootprint) {
+    struct Case {
+        const char* name;
+        Vec3 scale;
+        Vec3 rotation;  // Euler degrees
+        float footprint;
+    };
+    const Case cases[] = {
+        {"cube", {1, 1, 1}, {0, 0, 0}, 1.0f},
+        {"fence rail", {5.2f, 0.15f, 0.12f}, {0, 0, 0}, 5.2f * 0.12f},
+        {"fence rail turned", {5.2f, 0.15f, 0.12f}, {0, 45, 0}, 5.2f * 0.12f},
+        {"picket fallen over", {0.2f, 1.2f, 0.2f}, {90, 0, 0}, 0.2f * 1.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& ground = world.CreateObject("Ground");
+        ground.transform().SetPosition({0, -5.5f, 0});
+        ground.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+        SceneObject& piece = world.CreateObject("Piece");
+        piece.transform().SetLocalScale(c.scale);
+        piece.transform().SetRotation(EulerToQuat(c.rotation));
+        piece.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Box);
+        piece.AddComponent<MeshRenderer>();
+        piece.AddComponent<Rigidbody>().SetUseGravity(false);
+        world.RunFrames(1, 0.02f);
+        SceneDraw scene;
+        DrawList list;
+        scene.Collect(world, list);
+        ASSERT_EQ(list.shadows.size(), 1u);
+        const float area = 3.14159265f * list.shadows[0].radius * list.shadows[0].radius;
+        EXPECT_GT(area, c.footprint * 0.7f);
+        EXPECT_LT(area, c.footprint * 1.4f);
+    }
+}
