@@ -206,7 +206,7 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     const json& visits = r["sceneVisits"];
     const int first = visits[0]["maxSceneObjects"], again = visits[3]["maxSceneObjects"];
     EXPECT_LT(again, first + first / 4) << visits.dump();
-    EXPECT_LT(r["maxSceneObjects"].get<int>(), 12000);
+    EXPECT_LT(r["maxSceneObjects"].get<int>(), 8000);
     EXPECT_GT(r["chain"]["length"].get<double>(), 0.0);
     EXPECT_LE(r["chain"]["longestStretch"].get<double>(), 1.1) << "the chain stretched";
 }
