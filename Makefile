@@ -72,7 +72,8 @@ bench: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 	for b in $(RELEASE)/bench/bench_*; do $$b; done
 
-# The browser build: build/web/ holds the page (index.html, rubble.js, rubble.wasm, rubble.data).
+# The browser build: build/web/ holds the page (index.html, the service worker sw.js, and the
+# module, manifest and icons under content-hashed names, each with gzip and brotli copies).
 # Dependencies are built once into $(WEB_DEPS). Emscripten builds use at most 4 jobs.
 WEB := build/web
 WEB_BUILD := build/web-build
@@ -90,21 +91,25 @@ web: deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DRUBBLE_WEB_DEPS=$(abspath $(WEB_DEPS)) >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(WEB_JOBS)
-	mkdir -p $(WEB)
-	cp app/web/index.html $(WEB_BUILD)/app/web/rubble.js $(WEB_BUILD)/app/web/rubble.wasm \
-	  $(WEB_BUILD)/app/web/rubble.data $(WEB)/
+	node scripts/web/package.js $(WEB_BUILD)/app/web app/web $(WEB)
 
 # Serves the page on the loopback only: open http://127.0.0.1:$(WEB_PORT)/ on this machine.
 serve-web: web
 	node scripts/web/serve.js $(WEB) $(WEB_PORT)
 
-# Builds the page, then plays it in headless Chromium with touch and reloads it.
+# Builds the page, checks its server against bad requests, then plays it in headless Chromium with
+# touch, as a desktop-sized page and as a phone.
 test-web: web
+	node scripts/web/test-serve.js
 	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-web.js $(WEB)
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules node scripts/web/test-phone.js $(WEB)
 
-# The page's size, first frame and frame rate in headless Chromium, on two cores.
+# The page's transfer size, first frame on a slow network and frame rate at a phone's pixel
+# density in headless Chromium. WEB_CORES=0,1 pins the browser to those cores (taskset).
+WEB_CORES ?=
 bench-web: web
-	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules taskset -c 0,1 node bench/bench_web.js $(WEB)
+	NODE_PATH=$(abspath $(WEB_DEPS))/node/node_modules $(if $(WEB_CORES),taskset -c $(WEB_CORES)) \
+	  node bench/bench_web.js $(WEB)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -60,6 +60,18 @@ bool AudioDump::Open(const std::string& path, int sampleRate, std::string* error
     }
     _path = path;
     _rate = std::max(sampleRate, 1);
+    // The audio cookbook's low-pass biquads with the Q of a fourth-order Butterworth's two poles.
+    const double w0 = 2.0 * 3.14159265358979 * std::min(LowHz, 0.45 * _rate) / _rate;
+    const double q[2] = {0.54119610, 1.30656296};
+    for (int i = 0; i < 2; ++i) {
+        const double alpha = std::sin(w0) / (2.0 * q[i]);
+        const double a0 = 1.0 + alpha;
+        Biquad& b = _lowPass[static_cast<size_t>(i)];
+        b.b0 = b.b2 = (1.0 - std::cos(w0)) / 2.0 / a0;
+        b.b1 = (1.0 - std::cos(w0)) / a0;
+        b.a1 = -2.0 * std::cos(w0) / a0;
+        b.a2 = (1.0 - alpha) / a0;
+    }
     const auto header = Header(_rate, 0);
     _failed = std::fwrite(header.data(), 1, header.size(), _file) != header.size();
     return true;
@@ -91,6 +103,10 @@ void AudioDump::Measure(const float* samples, int frames) {
             _peak = std::max(_peak, a);
             if (a >= 1.0f) ++_clipped;
             frameSquares += static_cast<double>(s) * s;
+            double low = s;
+            for (int stage = 0; stage < 2; ++stage)
+                low = _lowPass[static_cast<size_t>(stage)].Step(low, _lowState[ch][stage]);
+            _lowSquares += low * low;
         }
         _sumSquares += frameSquares;
         _windowSquares += frameSquares;
@@ -129,6 +145,8 @@ nlohmann::json AudioDump::Levels(const engine::AudioMixer& mixer) const {
     j["rmsDbfs"] = Round1(Dbfs(std::sqrt(_sumSquares / samples)));
     j["loudestWindowRmsDbfs"] = Round1(Dbfs(std::sqrt(_loudestWindow)));
     j["quietestWindowRmsDbfs"] = Round1(Dbfs(std::sqrt(std::max(_quietestWindow, 0.0))));
+    j["below150HzShare"] =
+        _sumSquares > 0.0 ? std::round(_lowSquares / _sumSquares * 1000.0) / 1000.0 : 0.0;
     nlohmann::json plays = nlohmann::json::object();
     for (int i = 0; i < mixer.soundCount(); ++i) {
         const engine::SoundId id{i};

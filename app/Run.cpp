@@ -35,6 +35,8 @@ namespace rubble {
 namespace {
 
 constexpr float HeadlessFrameTime = 1.0f / 60.0f;
+// Four physics steps make 12.5 frames a second: slower frames slow the game down.
+constexpr int MaxPhysicsStepsPerFrame = 4;
 
 // A --seconds run stops at this many frames even if game time stands still (time scale 0).
 // --seconds is at most MaxSeconds, so this fits.
@@ -68,6 +70,9 @@ void PrintReport(const Options& o, engine::World& world, uint32_t seed, const Ru
     report["autoplay"] = o.autoplay;
     report["stoppedAtFrameCap"] = r.stoppedAtFrameCap;
     report["windowClosed"] = r.windowClosed;
+    // Frames that ran so long that the game slowed down, and the game time they lost.
+    report["slowFrames"] = world.clock().cappedFrames;
+    report["slowedGameTime"] = world.clock().droppedTime;
     if (audio) report["audio"] = audio->Levels(engine::Audio::Mixer());
     if (Hooks().fillReport) Hooks().fillReport(world, report);
     std::printf("%s\n", report.dump(2).c_str());
@@ -249,6 +254,7 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
     engine::World& world = s.world;
     engine::Random::InitState(s.seed);
     engine::InstallEngineSystems(world);
+    world.clock().maximumPhysicsSteps = MaxPhysicsStepsPerFrame;
     s.scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
                                                       std::move(buildList));
     if (o.report && Hooks().startReport) Hooks().startReport(world);
@@ -449,6 +455,10 @@ int FinishGame(GameSession& s) {
 
 engine::World& SessionWorld(GameSession& session) {
     return session.world;
+}
+
+engine::Window* SessionWindow(GameSession& session) {
+    return session.window.get();
 }
 
 int RunGame(const Options& o) {

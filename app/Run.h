@@ -5,8 +5,9 @@
 #include "app/Options.h"
 
 namespace engine {
+class Window;
 class World;
-}
+}  // namespace engine
 
 namespace rubble {
 
@@ -30,5 +31,7 @@ bool StepGame(GameSession& session);
 // The quit call, the screenshot and the report; returns the exit code.
 int FinishGame(GameSession& session);
 engine::World& SessionWorld(GameSession& session);
+// Null when the run is headless.
+engine::Window* SessionWindow(GameSession& session);
 
 }  // namespace rubble

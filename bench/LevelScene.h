@@ -50,7 +50,7 @@ public:
 
     // Drops `count` loot items from the level's pool on a grid over the island's north part,
     // out of the vehicle's reach, in one frame; spots taken by a building are passed over, so
-    // the loot comes to rest on open ground.
+    // the loot comes to rest on open ground. More than a grid's worth goes in layers above.
     void DropLoot(int count, float height = 0.3f) {
         auto* physics = world.GetSystem<engine::PhysicsWorld>();
         game::GameManager* gm = game::GameManager::Instance.Get();
@@ -59,9 +59,11 @@ public:
         const game::ItemConfigRef config = storage->BuildingParams[0]->ItemConfig;
         constexpr int Side = 60;  // 60 x 60 spots, 0.6 apart, over x -18..18, z -4..32
         int placed = 0;
-        for (int i = 0; i < Side * Side && placed < count; ++i) {
-            const engine::Vec3 at(-18.0f + 0.6f * static_cast<float>(i % Side), height,
-                                  -4.0f + 0.6f * static_cast<float>(i / Side));
+        for (int i = 0; i < Side * Side * 8 && placed < count; ++i) {
+            const int cell = i % (Side * Side);
+            const engine::Vec3 at(-18.0f + 0.6f * static_cast<float>(cell % Side),
+                                  height + 0.6f * static_cast<float>(i / (Side * Side)),
+                                  -4.0f + 0.6f * static_cast<float>(cell / Side));
             if (physics && physics->OverlapSphere(at, 0.28f) > 0) continue;
             ++placed;
             game::SomeItem* item = gm->ItemsPool->Get(at);

@@ -1,7 +1,12 @@
 // Cost of one physics step with N dynamic boxes on a ground box: through the engine's
 // PhysicsWorld (transform sync, Bullet step, pose write-back, contact diff) and with the same
-// bodies in bare Bullet, kept awake (budget 1.2x) and come to rest asleep (budget 1.5x). Prints
+// bodies in bare Bullet, kept awake (budget 1.1x) and come to rest asleep (budget 1.2x). Prints
 // the ratio per N at the end.
+//
+// The bare side does the work the engine asks of Bullet and no less: the ground is a static
+// object put to sleep as the engine puts its static colliders, in the default filter group
+// against all; the boxes have the same shape, mass, sleeping thresholds and continuous-detection
+// settings; both step once by exactly Dt.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -77,7 +82,10 @@ void BareStep(benchmark::State& state) {
     ground.setCollisionShape(&groundShape);
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(),
                                          btVector3(g * 0.5f - 2.0f, -0.5f, g * 0.5f - 2.0f)));
-    world.addCollisionObject(&ground);
+    ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    ground.forceActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(&ground, btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
 
     btBoxShape boxShape(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
@@ -90,6 +98,8 @@ void BareStep(benchmark::State& state) {
             btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
         auto body = std::make_unique<btRigidBody>(info);
         body->setSleepingThresholds(0.1f, 0.1f);  // as the engine's bodies
+        body->setCcdMotionThreshold(0.5f);        // half the box's smallest side
+        body->setCcdSweptSphereRadius(0.4f);
         if (awake) body->forceActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(body.get());
         bodies.push_back(std::move(body));
@@ -131,7 +141,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
-        "\nengine layer / bare Bullet, one physics step (budget: awake 1.2, at rest 1.5):\n");
+        "\nengine layer / bare Bullet, one physics step (budget: awake 1.1, at rest 1.2):\n");
     for (const char* awake : {"1", "0"})
         for (const char* n : {"100", "1000", "3000"}) {
             const std::string args = std::string(n) + "/" + awake;

@@ -2,6 +2,11 @@
 // body) and the physics step they enter in, through the engine and with the same spheres in bare
 // Bullet. Printed side by side with the budgets: 1 000 onto 3 000 within 20 ms, 10 onto 3 000
 // within 0.3 ms, growing linearly.
+//
+// The bare side does the work the engine asks of Bullet: the ground is a static object put to
+// sleep as the engine puts its static colliders, in the default filter group against all; the
+// spheres have the same shape, mass, sleeping thresholds and continuous-detection settings; both
+// step once by exactly Dt.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -86,7 +91,10 @@ void BareSpawn(benchmark::State& state) {
     btCollisionObject ground;
     ground.setCollisionShape(&groundShape);
     ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, -0.5f, 0)));
-    world.addCollisionObject(&ground);
+    ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+    ground.forceActivationState(ISLAND_SLEEPING);
+    world.addCollisionObject(&ground, btBroadphaseProxy::DefaultFilter,
+                             btBroadphaseProxy::AllFilter);
     btSphereShape sphere(Radius);
     btVector3 inertia;
     sphere.calculateLocalInertia(1.0f, inertia);
@@ -96,6 +104,8 @@ void BareSpawn(benchmark::State& state) {
             btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z));
         auto body = std::make_unique<btRigidBody>(info);
         body->setSleepingThresholds(0.1f, 0.1f);
+        body->setCcdMotionThreshold(Radius);  // the engine's: the sphere's radius
+        body->setCcdSweptSphereRadius(Radius * 0.8f);
         world.addRigidBody(body.get());
         return body;
     };

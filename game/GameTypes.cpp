@@ -10,6 +10,7 @@
 #include "game/core/CoreTypes.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
+#include "game/core/SeeThrough.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/DemolisherTypes.h"
 #include "game/demolisher/StackController.h"
@@ -43,6 +44,8 @@ static_assert(Tutorial::ExecutionOrder == 100, "a finished tutorial reaches the 
 static_assert(GameAudio::ExecutionOrder == 500, "listens to the events of what started before");
 static_assert(BaseSign::ExecutionOrder > engine::CameraBrain::ExecutionOrder,
               "a sign follows its place where the camera shows it this frame");
+static_assert(SeeThrough::ExecutionOrder > engine::CameraBrain::ExecutionOrder,
+              "sweeps from where the camera is this frame");
 
 void RegisterGameTypes(engine::ComponentRegistry& registry) {
     // A registered base before the types derived from it: lookups of a derived type take the

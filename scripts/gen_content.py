@@ -722,7 +722,16 @@ def island_ground(theme, look, rng, taken):
                              ("CurbNorth", [0, 0.5, 42.25], [45, height, 0.5]),
                              ("CurbSouthWest", [-17.25, 0.5, -22.25], [10.5, height, 0.5]),
                              ("CurbSouthEast", [17.25, 0.5, -22.25], [10.5, height, 0.5])):
-        c = mesh(name, pos, scale, curb, collider=True)
+        c = mesh(name, pos, scale, curb)
+        # The collider reaches 2 units out past the curb: a vehicle squeezed between a curb and
+        # a tree is pushed back onto the island, never out through a thin wall.
+        out = [0.0, 0.0, 0.0]
+        axis = 0 if scale[0] < scale[2] else 2
+        out[axis] = (1 if pos[axis] > 0 else -1) * 1.0 / scale[axis]
+        size = [1.0, 1.0, 1.0]
+        size[axis] = (scale[axis] + 2.0) / scale[axis]
+        c["components"].append({"type": "BoxCollider",
+                                "fields": {"_center": r3(out), "_size": r3(size)}})
         if curb_style == "hedge":
             c["children"] = [mesh("Top", [0, 0.55, 0], [1.3, 0.15, 1.0], shade(curb, 1.15))]
         elif curb_style in ("stone", "quay", "brick"):

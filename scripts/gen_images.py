@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the game's pictures into content/images/ (PNG, RGBA): the toggle icons, the tutorial's
-pointing hand and the loading screen's picture. Plain Python, no image library: shapes are
-filled with 4 x 4 samples per pixel for smooth edges. Run it after changing a drawing here
-(python3 scripts/gen_images.py) and commit the pictures it wrote."""
+pointing hand and the loading screen's picture; and the web page's icons into app/web/. Plain
+Python, no image library: shapes are filled with 4 x 4 samples per pixel for smooth edges. Run it
+after changing a drawing here (python3 scripts/gen_images.py) and commit the pictures it wrote."""
 
 import math
 import os
@@ -10,6 +10,7 @@ import struct
 import zlib
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "images")
+WEB_OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "web")
 SS = 4  # samples per pixel along each axis
 
 
@@ -165,31 +166,61 @@ def finger():
     return c
 
 
+def island_scene(c, k=1.0, dx=0.0, dy=0.0):
+    """A crane swinging its ball into a house on an island, drawn on a 400-unit square scaled by
+    k and moved by (dx, dy)."""
+    def p(x, y):
+        return (dx + x * k, dy + y * k)
+
+    def rect(x0, y0, x1, y1, colour, radius=0.0):
+        c.rect(dx + x0 * k, dy + y0 * k, dx + x1 * k, dy + y1 * k, colour, radius=radius * k)
+
+    def poly(pts, colour):
+        c.polygon([p(x, y) for x, y in pts], colour)
+
+    def circle(x, y, r, colour):
+        c.circle(dx + x * k, dy + y * k, r * k, colour)
+
+    def line(x0, y0, x1, y1, width, colour):
+        c.line(dx + x0 * k, dy + y0 * k, dx + x1 * k, dy + y1 * k, width * k, colour)
+
+    circle(300, 110, 36, (255, 226, 120, 255))
+    poly([(20, 300), (380, 300), (340, 360), (60, 360)], (126, 196, 106, 255))
+    poly([(60, 360), (340, 360), (300, 380), (100, 380)], (214, 190, 140, 255))
+    # The house, a corner already knocked out.
+    rect(210, 200, 330, 300, (244, 213, 141, 255))
+    poly([(200, 205), (270, 150), (340, 205)], (200, 120, 90, 255))
+    rect(240, 240, 270, 270, (111, 183, 233, 255))
+    poly([(300, 250), (330, 230), (330, 300), (292, 300)], (126, 196, 106, 255))
+    for x, y, r in ((318, 312, 9), (300, 318, 7), (336, 306, 6)):
+        rect(x - r, y - r, x + r, y + r, (200, 170, 110, 255))
+    # The demolisher and its chain.
+    rect(70, 255, 150, 295, (242, 169, 59, 255), radius=8)
+    rect(95, 232, 135, 258, (60, 70, 90, 255), radius=5)
+    for x in (85, 135):
+        circle(x, 298, 12, (40, 44, 52, 255))
+    line(118, 238, 205, 215, 4, (60, 60, 60, 255))
+    circle(212, 214, 22, (60, 66, 80, 255))
+    circle(205, 206, 6, (120, 130, 150, 255))
+    for ex, ey in ((30, -20), (38, 4), (26, 24)):
+        line(238 + ex * 0.3, 214 + ey * 0.3, 238 + ex, 214 + ey, 4, WHITE)
+
+
 def loading_picture():
-    """The loading screen's picture: a crane swinging its ball into a house on an island."""
+    """The loading screen's picture: the island scene on a round patch of sky."""
     w, h = 400, 400
     c = Canvas(w, h)
     c.circle(w / 2, h / 2, 196, (158, 216, 240, 255))
-    c.circle(300, 110, 36, (255, 226, 120, 255))
-    c.polygon([(20, 300), (380, 300), (340, 360), (60, 360)], (126, 196, 106, 255))
-    c.polygon([(60, 360), (340, 360), (300, 380), (100, 380)], (214, 190, 140, 255))
-    # The house, a corner already knocked out.
-    c.rect(210, 200, 330, 300, (244, 213, 141, 255))
-    c.polygon([(200, 205), (270, 150), (340, 205)], (200, 120, 90, 255))
-    c.rect(240, 240, 270, 270, (111, 183, 233, 255))
-    c.polygon([(300, 250), (330, 230), (330, 300), (292, 300)], (126, 196, 106, 255))
-    for x, y, r in ((318, 312, 9), (300, 318, 7), (336, 306, 6)):
-        c.rect(x - r, y - r, x + r, y + r, (200, 170, 110, 255))
-    # The demolisher and its chain.
-    c.rect(70, 255, 150, 295, (242, 169, 59, 255), radius=8)
-    c.rect(95, 232, 135, 258, (60, 70, 90, 255), radius=5)
-    for x in (85, 135):
-        c.circle(x, 298, 12, (40, 44, 52, 255))
-    c.line(118, 238, 205, 215, 4, (60, 60, 60, 255))
-    c.circle(212, 214, 22, (60, 66, 80, 255))
-    c.circle(205, 206, 6, (120, 130, 150, 255))
-    for k, (dx, dy) in enumerate(((30, -20), (38, 4), (26, 24))):
-        c.line(238 + dx * 0.3, 214 + dy * 0.3, 238 + dx, 214 + dy, 4, WHITE)
+    island_scene(c)
+    return c
+
+
+def app_icon(size):
+    """The page's icon on a phone's home screen: the island scene on an opaque square of sky,
+    kept inside the middle four fifths that launchers never crop."""
+    c = Canvas(size, size, (158, 216, 240, 255))
+    k = size / 400 * 0.8
+    island_scene(c, k, size * 0.1, size * 0.1 - 20 * k)
     return c
 
 
@@ -202,6 +233,8 @@ def main():
     }
     for name, canvas in pictures.items():
         canvas.png(os.path.join(OUT, name))
+    for size in (192, 512):
+        app_icon(size).png(os.path.join(WEB_OUT, "icon-%d.png" % size))
 
 
 if __name__ == "__main__":

@@ -3,15 +3,23 @@
 // tells the page's tests what is happening.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/Hooks.h"
 #include "app/Run.h"
 #include "engine/core/Core.h"
 #include "engine/data/KeyValueStore.h"
+#include "engine/render/DrawingScale.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "engine/services/Haptics.h"
 #include "engine/view/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
@@ -25,6 +33,30 @@ long long frames = 0;
 double lastReport = 0.0;
 long long framesAtLastReport = 0;
 double stepMilliseconds = 0.0;  // time spent in frames since the last report
+
+// A phone at its full pixel density cannot fill every pixel at 60 fps: the world's scale and
+// the buffer's density (of the page's capped pixel ratio) follow the frame rate.
+engine::DrawingScale renderScale;
+
+void AdaptRenderScale() {
+    if (!renderScale.OnFrame(emscripten_get_now())) return;
+    const engine::DrawingScale::Step& step = renderScale.step();
+    if (engine::Window* window = rubble::SessionWindow(*session))
+        window->renderer().SetWorldScale(step.world);
+    EM_ASM(Module.rubbleSetDensity($0), step.density);
+}
+
+// The game's haptic pulses become the phone's vibration (the game sends none while its
+// vibration toggle is off). A browser without a vibration motor ignores them.
+class VibrationHaptics : public engine::Haptics::Backend {
+public:
+    void Impact(engine::HapticImpact impact, const engine::HapticOptions&) override {
+        const int ms = impact == engine::HapticImpact::Light    ? 10
+                       : impact == engine::HapticImpact::Medium ? 20
+                                                                : 35;
+        EM_ASM(Module.rubbleVibrate && Module.rubbleVibrate($0), ms);
+    }
+};
 
 void Report() {
     const double now = emscripten_get_now();
@@ -40,8 +72,14 @@ void Report() {
     const game::Demolisher* vehicle =
         rubble::SessionWorld(*session).FindObjectOfType<game::Demolisher>();
     if (vehicle) p = vehicle->sceneObject().transform().position();
-    std::printf("rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms\n", frames, fps,
-                vehicle ? "at" : "none", p.x, p.y, p.z, step);
+    int width = 0, height = 0;
+    if (engine::Window* window = rubble::SessionWindow(*session))
+        window->GetDrawableSize(width, height);
+    std::printf(
+        "rubble: frame %lld fps %.1f vehicle %s %.2f %.2f %.2f step %.2f ms scale %.2f buffer "
+        "%dx%d\n",
+        frames, fps, vehicle ? "at" : "none", p.x, p.y, p.z, step, renderScale.step().world, width,
+        height);
 }
 
 // The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
@@ -78,6 +116,8 @@ void KeepAudioToggle() {
 }
 
 void Frame() {
+    // Before drawing: a drawing buffer resized after it would show this frame blank.
+    if (frames > 0) AdaptRenderScale();
     const double begin = emscripten_get_now();
     const bool playing = rubble::StepGame(*session);
     stepMilliseconds += emscripten_get_now() - begin;
@@ -115,8 +155,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rubble_web_quit() {
 }
 
 int main() {
+    engine::Haptics::SetBackend(std::make_unique<VibrationHaptics>());
     rubble::Options options;
     options.content = "/content";
+    // The page's address ending in ?autoplay lets the game's bot play, as --autoplay does.
+    options.autoplay =
+        EM_ASM_INT(return new URLSearchParams(location.search).has('autoplay') ? 1 : 0;) == 1;
+    rubble::InstallGameHooks(options);
     // How much of a save this page found: the reload test reads it.
     constexpr std::array<std::string_view, 4> keys = {
         game::StoreKeys::IsTutorialDone, game::StoreKeys::CurrentSceneNumber,

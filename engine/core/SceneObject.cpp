@@ -37,7 +37,10 @@ void SceneObject::SetLayer(int layer) {
         Log::Problem("SceneObject '{}': layer {} is outside 0..31", _name, layer);
         return;
     }
+    if (layer == _layer) return;
     _layer = layer;
+    // Physics mirrors the layer with the placement: one version to compare tells it both.
+    ++_transform->_version;
 }
 
 void SceneObject::SetActive(bool active) {

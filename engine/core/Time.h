@@ -14,7 +14,13 @@ struct Clock {
     float fixedDeltaTime = 0.02f;
     float timeScale = 1.0f;
     float maximumDeltaTime = 1.0f / 3.0f;  // a frame never advances game time by more
-    int targetFrameRate = -1;              // -1: as fast as the display allows
+    // A frame takes at most this many physics steps (0: no cap; the game sets one). A long frame
+    // then advances the game by only those steps: it slows down instead of stepping more and
+    // making the next frame longer still.
+    int maximumPhysicsSteps = 0;
+    uint64_t cappedFrames = 0;  // frames the cap slowed down
+    double droppedTime = 0.0;   // game time they lost
+    int targetFrameRate = -1;   // -1: as fast as the display allows
     uint64_t frameCount = 0;
     uint64_t physicsStepCount = 0;
     bool inPhysicsStep = false;

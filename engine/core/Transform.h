@@ -71,9 +71,11 @@ public:
     void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
     bool IsChildOf(const Transform& ancestor) const;  // true for itself too
 
-    // Grows whenever the world placement changes (also through an ancestor). Readers that mirror
-    // the placement (physics) compare it after reading the placement.
+    // Grows whenever the world placement changes (also through an ancestor) or the object's layer
+    // changes. Readers that mirror the placement (physics) compare it after reading the placement.
     uint32_t changeVersion() const { return _version; }
+    // For loops over many transforms that only compare versions.
+    void PrefetchVersion() const { __builtin_prefetch(&_version); }
 
 private:
     friend class SceneObject;

@@ -549,6 +549,16 @@ void World::Step(float realDt) {
     c.unscaledDeltaTime = realDt;
     c.unscaledTime += realDt;
     c.deltaTime = std::min(realDt, c.maximumDeltaTime) * c.timeScale;
+    if (c.maximumPhysicsSteps > 0) {
+        const double step = c.fixedDeltaTime;
+        if (c.accumulator + c.deltaTime + 1e-9 >= (c.maximumPhysicsSteps + 1) * step) {
+            // Exactly the capped steps fit; the rest of the frame never happens in game time.
+            const double room = c.maximumPhysicsSteps * step - c.accumulator;
+            ++c.cappedFrames;
+            c.droppedTime += c.deltaTime - room;
+            c.deltaTime = static_cast<float>(room);
+        }
+    }
     c.time += c.deltaTime;
 
     for (auto& s : _systems)

@@ -9,7 +9,7 @@ namespace engine {
 
 // A polyline drawn as a flat ribbon of constant width facing the camera. Points are in world
 // space, or in the object's local space when `useWorldSpace` is off.
-class LineRenderer : public Component {
+class LineRenderer final : public Component {
 public:
     void Fields(FieldVisitor& f) {
         f("_positions", _positions);

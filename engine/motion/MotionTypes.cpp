@@ -10,7 +10,7 @@ namespace engine {
 void RegisterMotionTypes(ComponentRegistry& registry) {
     registry.Register<Animator>("Animator");
     registry.Register<ParticleSystem>("ParticleSystem")
-        .Operation("Play", &ParticleSystem::Play)
+        .Operation("Play", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play))
         .Operation("Clear", &ParticleSystem::Clear);
     registry.Register<LineRenderer>("LineRenderer");
     registry.RegisterAsset<AnimationClip>("AnimationClip");

@@ -18,9 +18,12 @@ Vec3 RandomDirection(float spreadDegrees) {
 }
 }  // namespace
 
-void ParticleSystem::Play() {
+void ParticleSystem::Play(float strength) {
     ++_playCount;
-    const int count = std::max(_burst.count, 0);
+    // Bounded, so a wild impact cannot ask for an unbounded burst.
+    strength = std::isfinite(strength) ? std::clamp(strength, 0.0f, 8.0f) : 1.0f;
+    const int count =
+        static_cast<int>(std::lround(static_cast<float>(std::max(_burst.count, 0)) * strength));
     if (count == 0 || !(_burst.lifetime > 0.0f)) return;
     _particles.reserve(_particles.size() + static_cast<size_t>(count));
     const Vec3 origin = transform().position();
@@ -29,10 +32,10 @@ void ParticleSystem::Play() {
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.position = origin;
-        const float speed = _burst.speed * (1.0f - randomness * Random::Value());
+        const float speed = _burst.speed * strength * (1.0f - randomness * Random::Value());
         p.velocity = rotation * RandomDirection(_burst.spreadAngle) * speed;
         p.lifetime = _burst.lifetime;
-        p.size = _burst.size;
+        p.size = _burst.size * std::sqrt(strength);
         p.color = _burst.color;
         _particles.push_back(p);
     }

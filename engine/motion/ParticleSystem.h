@@ -46,7 +46,7 @@ struct Particle {
 // Emits bursts and simulates them headless in game time (its Update). The renderer draws
 // `particles()` as camera-facing squares. Storage is reserved for the largest burst count per
 // Play, so repeated bursts do not allocate.
-class ParticleSystem : public Component {
+class ParticleSystem final : public Component {
 public:
     void Fields(FieldVisitor& f) {
         f("_burst", _burst);
@@ -54,7 +54,10 @@ public:
     }
 
     // Emits one burst (added to any particles still alive).
-    void Play();
+    void Play() { Play(1.0f); }
+    // The same, scaled by `strength`: the count and the speed by it, the size by its square root
+    // (a harder knock throws more, farther, bigger).
+    void Play(float strength);
     // Stops and removes every particle.
     void Clear() { _particles.clear(); }
     bool isPlaying() const { return !_particles.empty(); }

@@ -72,6 +72,7 @@ private:
 
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;
+    Transform* _transform = nullptr;  // its object's, read every step without a detour
     bool _registered = false;
     bool _pending = false;  // waits to be attached to a body or made static
     uint32_t _serial = 0;   // new on every enable: contact pairs of an earlier life never match

@@ -1,5 +1,5 @@
-// Contacts: touching pairs collected from Bullet's manifolds after each step, diffed against
-// the last step and delivered as enter, stay and exit calls.
+// Contacts: the touching pairs that Bullet's manifold calls report changed, diffed against the
+// last step and delivered as enter, stay and exit calls.
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -35,50 +35,118 @@ bool PhysicsWorld::StillLive(const ObjPtr<Collider>& c, uint32_t serial) {
     return p && p->_registered && p->_serial == serial;
 }
 
-void PhysicsWorld::CollectPairs() {
-    _current.clear();
-    const int n = _impl->dispatcher.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        const btPersistentManifold* m = _impl->dispatcher.getManifoldByIndexInternal(i);
-        const int points = m->getNumContacts();
-        if (points == 0) continue;
-        const size_t first = _current.size();
-        for (int k = 0; k < points; ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            Collider* a = ColliderOf(m->getBody0(), p.m_index0);
-            Collider* b = ColliderOf(m->getBody1(), p.m_index1);
-            if (!a || !b || a == b) continue;
-            bool known = false;
-            for (size_t e = first; e < _current.size() && !known; ++e)
-                known = _current[e].a == a && _current[e].b == b;
-            if (known) continue;
-            PairEntry& e = _current.emplace_back();
-            const uint64_t lo = std::min(a->_serial, b->_serial);
-            const uint64_t hi = std::max(a->_serial, b->_serial);
-            e.key = (lo << 32) | hi;
-            e.a = a;
-            e.b = b;
-            e.serialA = a->_serial;
-            e.serialB = b->_serial;
-            e.trigger = a->_isTrigger || b->_isTrigger;
-            e.manifold = m;
-        }
-    }
-    auto byKey = [](const PairEntry& x, const PairEntry& y) { return x.key < y.key; };
-    std::sort(_current.begin(), _current.end(), byKey);
-    _current.erase(
-        std::unique(_current.begin(), _current.end(),
-                    [](const PairEntry& x, const PairEntry& y) { return x.key == y.key; }),
-        _current.end());
+namespace {
+
+// The live worlds, for Bullet's manifold calls: a manifold that ends may belong to any of them
+// and its bodies may already be gone, so each world looks it up among its own.
+std::vector<PhysicsWorld*>& LiveWorlds() {
+    static std::vector<PhysicsWorld*> worlds;
+    return worlds;
 }
 
-void PhysicsWorld::CopyContacts(const PairEntry& p, PendingCall& call) {
+uint64_t PairKey(uint32_t serialA, uint32_t serialB) {
+    const uint64_t lo = std::min(serialA, serialB);
+    const uint64_t hi = std::max(serialA, serialB);
+    return (lo << 32) | hi;
+}
+
+}  // namespace
+
+void PhysicsWorld::JoinContactCalls() {
+    std::vector<PhysicsWorld*>& worlds = LiveWorlds();
+    if (worlds.empty()) {
+        gContactStartedCallback = &PhysicsWorld::ManifoldStarted;
+        gContactEndedCallback = &PhysicsWorld::ManifoldEnded;
+    }
+    worlds.push_back(this);
+}
+
+void PhysicsWorld::LeaveContactCalls() {
+    std::vector<PhysicsWorld*>& worlds = LiveWorlds();
+    std::erase(worlds, this);
+    // Bare Bullet worlds in the same process pay nothing for ours.
+    if (worlds.empty()) {
+        gContactStartedCallback = nullptr;
+        gContactEndedCallback = nullptr;
+    }
+}
+
+void PhysicsWorld::ManifoldStarted(btPersistentManifold* const& m) {
+    // Points are only added while a world steps, when both bodies are in it.
+    const PhysicsObjectInfo* info = InfoOf(m->getBody0());
+    if (!info) return;
+    PhysicsWorld* world =
+        info->collider ? info->collider->_world : (info->body ? info->body->_world : nullptr);
+    if (world) world->TouchStarted(m);
+}
+
+void PhysicsWorld::ManifoldEnded(btPersistentManifold* const& m) {
+    for (PhysicsWorld* world : LiveWorlds())
+        if (world->TouchEnded(m)) return;
+}
+
+void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
+    // Every point of a manifold is between the same two colliders: a compound body's children
+    // each get their own manifold.
+    const btManifoldPoint& p = m->getContactPoint(0);
+    Collider* a = ColliderOf(m->getBody0(), p.m_index0);
+    Collider* b = ColliderOf(m->getBody1(), p.m_index1);
+    if (!a || !b || a == b) return;
+    const uint64_t key = PairKey(a->_serial, b->_serial);
+    if (!_manifoldPairs.try_emplace(m, key).second) return;
+    PairState& s = _pairs[key];
+    s.now.a = a;
+    s.now.b = b;
+    s.now.serialA = a->_serial;
+    s.now.serialB = b->_serial;
+    s.now.trigger = a->_isTrigger || b->_isTrigger;
+    s.manifold = m;
+    if (s.manifolds++ == 0 && !s.queued) {
+        s.queued = true;
+        _changedPairs.push_back(key);
+    }
+}
+
+bool PhysicsWorld::TouchEnded(const btPersistentManifold* m) {
+    const auto found = _manifoldPairs.find(m);
+    if (found == _manifoldPairs.end()) return false;
+    const uint64_t key = found->second;
+    _manifoldPairs.erase(found);
+    const auto pair = _pairs.find(key);
+    if (pair == _pairs.end()) return true;
+    PairState& s = pair->second;
+    --s.manifolds;
+    if (s.manifold == m) {
+        s.manifold = nullptr;
+        if (s.manifolds > 0)  // rare: find another manifold of the pair for its contacts
+            for (const auto& [other, otherKey] : _manifoldPairs)
+                if (otherKey == key) {
+                    s.manifold = other;
+                    break;
+                }
+    }
+    if (s.manifolds == 0 && !s.queued) {
+        s.queued = true;
+        _changedPairs.push_back(key);
+    }
+    return true;
+}
+
+void PhysicsWorld::NotePredictiveContacts() {
+    // Continuous detection adds its points straight into manifolds of its own, which Bullet
+    // does not report as started (it reports their end when it frees them before the next step).
+    btAlignedObjectArray<btPersistentManifold*>& predictive = _impl->dynamics.predictive();
+    for (int i = 0; i < predictive.size(); ++i)
+        if (predictive[i]->getNumContacts() > 0) TouchStarted(predictive[i]);
+}
+
+void PhysicsWorld::CopyContacts(const PairState& p, PendingCall& call) {
     call.contactOffset = static_cast<uint32_t>(_contacts.size());
     call.contactCount = 0;
     const btPersistentManifold* m = p.manifold;
     if (!m) return;
-    Collider* a = p.a.Get();
-    Collider* b = p.b.Get();
+    Collider* a = p.now.a.Get();
+    Collider* b = p.now.b.Get();
     for (int k = 0; k < m->getNumContacts(); ++k) {
         const btManifoldPoint& pt = m->getContactPoint(k);
         if (ColliderOf(m->getBody0(), pt.m_index0) != a ||
@@ -107,7 +175,7 @@ void PhysicsWorld::DiffPairs() {
         const Rigidbody* rb = c ? c->_attached : nullptr;
         return rb && rb->_body ? rb->_stepStartVelocity : Vec3(0.0f);
     };
-    auto add = [&](CallKind kind, const PairEntry& p) {
+    auto add = [&](CallKind kind, const PairView& p, const PairState* contacts) {
         PendingCall& call = _calls.emplace_back();
         call.kind = kind;
         call.a = p.a;
@@ -117,34 +185,54 @@ void PhysicsWorld::DiffPairs() {
         call.contactOffset = call.contactCount = 0;
         call.velocityA = velocityOf(p.a.Get());
         call.velocityB = velocityOf(p.b.Get());
-        if (kind == CallKind::CollisionEnter) CopyContacts(p, call);
+        if (contacts) CopyContacts(*contacts, call);
     };
-    auto enter = [&](const PairEntry& p) {
-        add(p.trigger ? CallKind::TriggerEnter : CallKind::CollisionEnter, p);
+    auto enter = [&](const PairState& s) {
+        if (s.now.trigger)
+            add(CallKind::TriggerEnter, s.now, nullptr);
+        else
+            add(CallKind::CollisionEnter, s.now, &s);
     };
-    auto exit = [&](const PairEntry& p) {
+    auto exit = [&](const PairView& p) {
         // A collider that left the world takes its contacts with it, without exit calls.
         if (!StillLive(p.a, p.serialA) || !StillLive(p.b, p.serialB)) return;
-        add(p.trigger ? CallKind::TriggerExit : CallKind::CollisionExit, p);
+        add(p.trigger ? CallKind::TriggerExit : CallKind::CollisionExit, p, nullptr);
     };
-    size_t i = 0, j = 0;
-    while (i < _previous.size() || j < _current.size()) {
-        if (j == _current.size() || (i < _previous.size() && _previous[i].key < _current[j].key)) {
-            exit(_previous[i++]);
-        } else if (i == _previous.size() || _current[j].key < _previous[i].key) {
-            enter(_current[j++]);
-        } else {
-            const PairEntry& was = _previous[i++];
-            const PairEntry& now = _current[j++];
-            if (was.trigger != now.trigger) {  // a collider became or stopped being a trigger
-                exit(was);
-                enter(now);
-            } else if (now.trigger) {
-                add(CallKind::TriggerStay, now);
+    // What changed this step and the trigger pairs that stay, in the order of their keys (the
+    // colliders' serials), as calls have always come.
+    _stepPairs.clear();
+    _stepPairs.insert(_stepPairs.end(), _changedPairs.begin(), _changedPairs.end());
+    _stepPairs.insert(_stepPairs.end(), _triggerPairs.begin(), _triggerPairs.end());
+    _changedPairs.clear();
+    _triggerPairs.clear();
+    std::sort(_stepPairs.begin(), _stepPairs.end());
+    _stepPairs.erase(std::unique(_stepPairs.begin(), _stepPairs.end()), _stepPairs.end());
+    for (const uint64_t key : _stepPairs) {
+        const auto found = _pairs.find(key);
+        if (found == _pairs.end()) continue;
+        PairState& s = found->second;
+        s.queued = false;
+        const bool now = s.manifolds > 0;
+        if (s.touched && now) {
+            if (s.was.trigger != s.now.trigger) {  // a collider became or stopped being a trigger
+                exit(s.was);
+                enter(s);
+            } else if (s.now.trigger) {
+                add(CallKind::TriggerStay, s.now, nullptr);
             }
+        } else if (s.touched) {
+            exit(s.was);
+        } else if (now) {
+            enter(s);
         }
+        if (!now) {
+            _pairs.erase(found);
+            continue;
+        }
+        s.touched = true;
+        s.was = s.now;
+        if (s.now.trigger) _triggerPairs.push_back(key);
     }
-    std::swap(_previous, _current);
 }
 
 namespace {

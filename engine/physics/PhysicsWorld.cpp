@@ -64,8 +64,12 @@ PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::mak
     _layerMasks.fill(0xffffffffu);
     _colliders.reserve(256);
     _bodies.reserve(256);
-    _previous.reserve(256);
-    _current.reserve(256);
+    _pairs.reserve(4096);
+    _manifoldPairs.reserve(4096);
+    _changedPairs.reserve(256);
+    _triggerPairs.reserve(64);
+    _stepPairs.reserve(256);
+    JoinContactCalls();
     _calls.reserve(64);
     _contacts.reserve(64);
     _hits.reserve(64);
@@ -82,6 +86,7 @@ PhysicsWorld::~PhysicsWorld() {
         UnregisterCollider(*_colliders.back());
     while (!_bodies.empty())
         UnregisterBody(*_bodies.back());
+    LeaveContactCalls();
 }
 
 int PhysicsWorld::bulletObjectCount() const {
@@ -163,6 +168,7 @@ void PhysicsWorld::RefilterAll() {
 
 void PhysicsWorld::RegisterCollider(Collider& c) {
     c._world = this;
+    c._transform = &c.transform();
     c._registered = true;
     c._serial = ++_nextSerial;
     _colliders.push_back(&c);
@@ -201,7 +207,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._attached = rb;
     if (rb && !c._isTrigger) {
         rb->_solids.push_back(&c);
-        rb->_shapeDirty = true;
+        MarkShapeDirty(*rb);
         c._inCompound = true;
         return;
     }
@@ -254,7 +260,7 @@ void PhysicsWorld::Detach(Collider& c) {
             } else if (rb->_compound && body->getCollisionShape() == rb->_compound.get()) {
                 rb->_compound->removeChildShape(c._shape.get());
             }
-            rb->_shapeDirty = true;
+            MarkShapeDirty(*rb);
         } else {
             std::erase(rb->_triggers, &c);
         }
@@ -268,6 +274,7 @@ void PhysicsWorld::Detach(Collider& c) {
 
 void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._world = this;
+    rb._transform = &rb.transform();
     rb._info = PhysicsObjectInfo{};
     rb._info.body = &rb;
     btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &_impl->emptyShape);
@@ -277,7 +284,9 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._body->setSleepingThresholds(0.1f, 0.1f);
     rb._seenVersion = rb.transform().changeVersion();
     rb._seenLayer = rb.sceneObject().layer();
-    rb._shapeDirty = true;
+    rb._serial = ++_nextBodySerial;
+    rb._shapeDirty = false;
+    MarkShapeDirty(rb);
     _bodies.push_back(&rb);
     rb.ApplySettings();
     // It enters Bullet once, at the next step or query, with its shape and where it is then:
@@ -318,6 +327,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     while (!rb._triggers.empty())
         RefreshCollider(*rb._triggers.back());
     std::erase(_bodies, &rb);
+    if (rb._shapeDirty) std::erase(_dirtyBodies, &rb);
     rb._world = nullptr;
 }
 
@@ -346,6 +356,12 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
         _dynamics->removeRigidBody(rb._body.get());
         AddBodyToBullet(rb);
     }
+}
+
+void PhysicsWorld::MarkShapeDirty(Rigidbody& rb) {
+    if (rb._shapeDirty) return;
+    rb._shapeDirty = true;
+    _dirtyBodies.push_back(&rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
@@ -485,8 +501,14 @@ void PhysicsWorld::FlushPending() {
         c->_pending = false;
         Attach(*c);
     }
-    for (Rigidbody* rb : _bodies)
-        if (rb->_shapeDirty) RebuildBody(*rb);
+    if (!_dirtyBodies.empty()) {
+        // In the order the bodies came, as Bullet has always been given them.
+        std::sort(_dirtyBodies.begin(), _dirtyBodies.end(),
+                  [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
+        for (size_t i = 0; i < _dirtyBodies.size(); ++i)
+            if (_dirtyBodies[i]->_shapeDirty) RebuildBody(*_dirtyBodies[i]);
+        _dirtyBodies.clear();
+    }
     for (size_t i = 0; i < _pendingJoints.size();) {
         if (MakeJoint(*_pendingJoints[i]))
             _pendingJoints.erase(_pendingJoints.begin() + static_cast<std::ptrdiff_t>(i));
@@ -518,12 +540,16 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Colliders: moved statics, triggers riding on bodies, children moved inside a body, new
     // layers and new scales.
-    for (Collider* c : _colliders) {
+    const size_t colliderCount = _colliders.size();
+    for (size_t i = 0; i < colliderCount; ++i) {
+        // Most colliders rest: the loop waits on memory, so the next ones are fetched ahead.
+        if (i + 8 < colliderCount) __builtin_prefetch(_colliders[i + 8]);
+        if (i + 4 < colliderCount) _colliders[i + 4]->_transform->PrefetchVersion();
+        Collider* c = _colliders[i];
         if (c->_pending || !c->_shape) continue;
-        Transform& t = c->transform();
-        if (t.changeVersion() == c->_seenVersion && c->sceneObject().layer() == c->_seenLayer)
-            continue;
-        const btTransform pose = ColliderPose(*c);  // reading the pose settles the version
+        Transform& t = *c->_transform;
+        if (t.changeVersion() == c->_seenVersion) continue;  // a new layer shows in it too
+        const btTransform pose = ColliderPose(*c);           // reading the pose settles the version
         c->_seenVersion = t.changeVersion();
         // New layer, new scale or new owning body (the collider was re-parented): rebuild.
         if (c->sceneObject().layer() != c->_seenLayer ||
@@ -561,9 +587,16 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Bodies whose transform was moved by someone else: kinematic ones move (and push),
     // dynamic ones are placed there.
-    for (Rigidbody* rb : _bodies) {
+    const size_t bodyCount = _bodies.size();
+    for (size_t i = 0; i < bodyCount; ++i) {
+        if (i + 8 < bodyCount) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 4 < bodyCount) {
+            _bodies[i + 4]->_transform->PrefetchVersion();
+            __builtin_prefetch(_bodies[i + 4]->_body.get());
+        }
+        Rigidbody* rb = _bodies[i];
         btRigidBody& body = *rb->_body;
-        Transform& t = rb->transform();
+        Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
             const btTransform pose = BodyPose(*rb);
             rb->_seenVersion = t.changeVersion();
@@ -574,7 +607,8 @@ void PhysicsWorld::SyncToBullet(float dt) {
             }
             _dynamics->updateSingleAabb(&body);
         }
-        rb->_stepStartVelocity = FromBt(body.getLinearVelocity());
+        // A sleeping body is still: Bullet stops it as it falls asleep and waking sets it moving.
+        rb->_stepStartVelocity = body.isActive() ? FromBt(body.getLinearVelocity()) : Vec3(0.0f);
     }
 }
 
@@ -583,7 +617,7 @@ void PhysicsWorld::SyncFromBullet() {
         btRigidBody& body = *rb->_body;
         if (rb->_isKinematic || !body.isActive()) continue;
         const btTransform& pose = body.getWorldTransform();
-        Transform& t = rb->transform();
+        Transform& t = *rb->_transform;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         (void)t.position();  // settle it, so a later move by anyone else shows in the version
         rb->_seenVersion = t.changeVersion();
@@ -602,7 +636,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (DistanceLimit* limit : _distanceLimits)
         limit->AfterStep(*_dynamics);
     SyncFromBullet();
-    CollectPairs();
+    NotePredictiveContacts();
     DiffPairs();
     Deliver();
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <memory_resource>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -106,12 +108,18 @@ private:
     friend class BallJoint;
     friend class DistanceLimit;
     struct Impl;
-    struct PairEntry {
-        uint64_t key = 0;
+    struct PairView {
         ObjPtr<Collider> a, b;  // a is on the manifold's first body
         uint32_t serialA = 0, serialB = 0;
         bool trigger = false;
-        const btPersistentManifold* manifold = nullptr;
+    };
+    // A pair of colliders that touches now or did when the last step ended.
+    struct PairState {
+        PairView now, was;
+        const btPersistentManifold* manifold = nullptr;  // one manifold holding points for it
+        int manifolds = 0;                               // manifolds holding points for it
+        bool touched = false;                            // when the last step ended
+        bool queued = false;                             // in _changedPairs
     };
     enum class CallKind : uint8_t {
         TriggerEnter,
@@ -145,6 +153,7 @@ private:
     void FlushPending();
     void Attach(Collider& c);
     void Detach(Collider& c);
+    void MarkShapeDirty(Rigidbody& rb);  // rebuilt at the next flush
     void RebuildBody(Rigidbody& rb);
     void AddBodyToBullet(Rigidbody& rb);
     void AddStandalone(Collider& c);
@@ -163,11 +172,18 @@ private:
     void MarkAllForRefilter() { _refilterAll = true; }
     void RefilterAll();
 
-    // Contacts.
-    void CollectPairs();
+    // Contacts: Bullet reports each manifold that gains its first point or loses its last; only
+    // the pairs those touch are looked at after a step, with the touching trigger pairs (stays).
+    void JoinContactCalls();
+    void LeaveContactCalls();
+    static void ManifoldStarted(btPersistentManifold* const& m);
+    static void ManifoldEnded(btPersistentManifold* const& m);
+    void TouchStarted(const btPersistentManifold* m);
+    bool TouchEnded(const btPersistentManifold* m);
+    void NotePredictiveContacts();
     void DiffPairs();
     void Deliver();
-    void CopyContacts(const PairEntry& p, PendingCall& call);
+    void CopyContacts(const PairState& p, PendingCall& call);
     static bool StillLive(const ObjPtr<Collider>& c, uint32_t serial);
 
     std::unique_ptr<Impl> _impl;
@@ -178,17 +194,22 @@ private:
     bool _refilterAll = false;
     float _dampingDt = 0.02f;
     uint32_t _nextSerial = 0;
+    uint64_t _nextBodySerial = 0;
     uint64_t _staticVersion = 0;
 
     std::vector<Collider*> _colliders;  // registered
     std::vector<Collider*> _pending;
-    std::vector<Rigidbody*> _bodies;  // registered
-    std::vector<BallJoint*> _joints;  // registered
+    std::vector<Rigidbody*> _bodies;       // registered
+    std::vector<Rigidbody*> _dirtyBodies;  // shapes to rebuild
+    std::vector<BallJoint*> _joints;       // registered
     std::vector<BallJoint*> _pendingJoints;
     std::vector<DistanceLimit*> _distanceLimits;  // registered
 
     std::vector<Collider*> _scratchColliders;
-    std::vector<PairEntry> _previous, _current;
+    std::pmr::unsynchronized_pool_resource _pairMemory;  // recycles the maps' nodes
+    std::pmr::unordered_map<uint64_t, PairState> _pairs{&_pairMemory};
+    std::pmr::unordered_map<const btPersistentManifold*, uint64_t> _manifoldPairs{&_pairMemory};
+    std::vector<uint64_t> _changedPairs, _triggerPairs, _stepPairs;
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;
     std::vector<RaycastHit> _hits;

@@ -34,11 +34,27 @@ struct PhysicsWorld::Impl {
         }
     };
 
-    btDefaultCollisionConfiguration config;
+    // Shows the manifolds continuous detection made in the last step.
+    struct Dynamics final : btDiscreteDynamicsWorld {
+        using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+        btAlignedObjectArray<btPersistentManifold*>& predictive() { return m_predictiveManifolds; }
+    };
+
+    // Room for the contacts of a mass destruction (ten thousand loot) in Bullet's own pools,
+    // so that a busy step takes no block from the heap.
+    static constexpr int ContactPoolSize = 12288;
+    static btDefaultCollisionConstructionInfo PoolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = ContactPoolSize;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = ContactPoolSize;
+        return info;
+    }
+
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+    Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btEmptyShape emptyShape;
     btSphereShape querySphere{0.5f};

@@ -129,14 +129,16 @@ private:
 
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;
+    Transform* _transform = nullptr;  // its object's, read every step without a detour
     std::unique_ptr<btRigidBody> _body;
     std::unique_ptr<btCompoundShape> _compound;
     std::vector<Collider*> _solids;    // in compound child order
     std::vector<Collider*> _triggers;  // own Bullet objects that follow the body
     std::vector<BallJoint*> _joints;   // joints whose constraint uses this body
     detail::PhysicsObjectInfo _info;
-    bool _shapeDirty = true;
+    bool _shapeDirty = false;  // listed in the world's bodies to rebuild
     bool _inWorld = false;
+    uint64_t _serial = 0;  // registration order
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
     Vec3 _stepStartVelocity{0.0f};

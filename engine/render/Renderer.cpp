@@ -362,6 +362,12 @@ struct Renderer::Impl {
     std::unordered_map<const Mesh*, CachedMesh> meshes;
     uint64_t frame = 0;
 
+    // Below 1 the world is drawn into `sceneTarget` at that fraction of the view's size and
+    // stretched over the view; the UI is drawn over it at full size, so text stays sharp.
+    float worldScale = 1.0f;
+    GLuint sceneTarget = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+
     // Per-frame scratch, kept to avoid allocating once warm.
     std::vector<Visible> opaque, transparent;
     std::vector<LitVertex> litVertices;
@@ -370,7 +376,15 @@ struct Renderer::Impl {
     std::vector<UiVertex> uiVertices;
     std::vector<Font::GlyphQuad> glyphs;
 
+    // Fences of the frames shown and not yet known to be drawn, oldest first.
+    GLsync inFlight[MaxFramesInFlight] = {};
+    int inFlightCount = 0;
+    uint64_t framesDrawn = 0;
+
     ~Impl() {
+        ReleaseSceneTarget();
+        for (int i = 0; i < inFlightCount; ++i)
+            glDeleteSync(inFlight[i]);
         glDeleteVertexArrays(1, &litVao);
         glDeleteVertexArrays(1, &worldVao);
         glDeleteVertexArrays(1, &uiVao);
@@ -797,6 +811,47 @@ struct Renderer::Impl {
         }
     }
 
+    void ReleaseSceneTarget() {
+        glDeleteFramebuffers(1, &sceneTarget);
+        glDeleteRenderbuffers(1, &sceneColor);
+        glDeleteRenderbuffers(1, &sceneDepth);
+        sceneTarget = sceneColor = sceneDepth = 0;
+        sceneWidth = sceneHeight = 0;
+    }
+
+    // Binds a target of the given size for the world, made or remade when the size changes.
+    // False (nothing bound) when the driver refuses it: the world is then drawn at full size.
+    bool BindSceneTarget(int width, int height) {
+        if (sceneTarget == 0 || width != sceneWidth || height != sceneHeight) {
+            ReleaseSceneTarget();
+            glGenFramebuffers(1, &sceneTarget);
+            glGenRenderbuffers(1, &sceneColor);
+            glGenRenderbuffers(1, &sceneDepth);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glBindRenderbuffer(GL_RENDERBUFFER, 0);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      sceneColor);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                      sceneDepth);
+            const bool complete =
+                glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            if (!complete) {
+                ReleaseSceneTarget();
+                worldScale = 1.0f;
+                return false;
+            }
+            sceneWidth = width;
+            sceneHeight = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget);
+        return true;
+    }
+
     void Draw(const DrawList& list, int surfaceWidth, int surfaceHeight) {
         ++frame;
         glDisable(GL_SCISSOR_TEST);
@@ -807,12 +862,21 @@ struct Renderer::Impl {
 
         const PixelRect v = FitViewport(surfaceWidth, surfaceHeight);
         if (v.width <= 0 || v.height <= 0) return;
-        glViewport(v.x, v.y, v.width, v.height);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(v.x, v.y, v.width, v.height);
+        const int scaledWidth = std::max(1, static_cast<int>(std::lround(v.width * worldScale)));
+        const int scaledHeight = std::max(1, static_cast<int>(std::lround(v.height * worldScale)));
+        const bool scaled = list.hasCamera && worldScale < 1.0f &&
+                            (scaledWidth < v.width || scaledHeight < v.height) &&
+                            BindSceneTarget(scaledWidth, scaledHeight);
+        if (scaled) {
+            glViewport(0, 0, scaledWidth, scaledHeight);
+        } else {
+            glViewport(v.x, v.y, v.width, v.height);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(v.x, v.y, v.width, v.height);
+        }
         const Color& bg = list.camera.background;
         glClearColor(bg.r, bg.g, bg.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | (scaled ? GL_DEPTH_BUFFER_BIT : 0));
 
         // Every vertex of the frame first, written to the stream at once; then the draws.
         litVertices.clear();
@@ -838,6 +902,15 @@ struct Renderer::Impl {
         if (list.hasCamera) {
             DrawMeshes(list, viewProjection, parts[0].first);
             DrawLinesAndParticles(viewProjection, parts[1].first);
+        }
+        if (scaled) {
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, scaledWidth, scaledHeight, v.x, v.y, v.x + v.width,
+                              v.y + v.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(v.x, v.y, v.width, v.height);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(v.x, v.y, v.width, v.height);
         }
         DrawUi(parts[2].first);
         glBindVertexArray(0);
@@ -868,6 +941,14 @@ void Renderer::Draw(const DrawList& list, int surfaceWidth, int surfaceHeight) {
     _impl->Draw(list, surfaceWidth, surfaceHeight);
 }
 
+void Renderer::SetWorldScale(float scale) {
+    _impl->worldScale = std::clamp(scale, 0.25f, 1.0f);
+}
+
+float Renderer::worldScale() const {
+    return _impl->worldScale;
+}
+
 void Renderer::ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8_t>& rgba) const {
     const size_t row = static_cast<size_t>(surfaceWidth) * 4;
     rgba.resize(row * static_cast<size_t>(surfaceHeight));
@@ -883,6 +964,43 @@ void Renderer::ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8
         uint8_t* b = rgba.data() + static_cast<size_t>(surfaceHeight - 1 - y) * row;
         std::swap_ranges(a, a + row, b);
     }
+}
+
+void Renderer::FrameShown() {
+#ifndef __EMSCRIPTEN__
+    Impl& m = *_impl;
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    if (!fence) {  // no fence to wait on: wait for everything
+        glFinish();
+        m.framesDrawn += static_cast<uint64_t>(m.inFlightCount) + 1;
+        for (int i = 0; i < m.inFlightCount; ++i)
+            glDeleteSync(m.inFlight[i]);
+        m.inFlightCount = 0;
+        return;
+    }
+    m.inFlight[m.inFlightCount++] = fence;
+    // The next frame is built while this one draws; the one before must be done.
+    while (m.inFlightCount >= MaxFramesInFlight) {
+        GLsync oldest = m.inFlight[0];
+        constexpr GLuint64 Second = 1'000'000'000;
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        while (state == GL_TIMEOUT_EXPIRED)
+            state = glClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, Second);
+        glDeleteSync(oldest);
+        for (int i = 1; i < m.inFlightCount; ++i)
+            m.inFlight[i - 1] = m.inFlight[i];
+        --m.inFlightCount;
+        ++m.framesDrawn;
+    }
+#endif
+}
+
+int Renderer::framesInFlight() const {
+    return _impl->inFlightCount;
+}
+
+uint64_t Renderer::framesDrawn() const {
+    return _impl->framesDrawn;
 }
 
 const Font& Renderer::font() const {

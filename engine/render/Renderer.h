@@ -30,6 +30,22 @@ public:
     // The surface's current pixels as RGBA rows, top row first.
     void ReadPixels(int surfaceWidth, int surfaceHeight, std::vector<uint8_t>& rgba) const;
 
+    // The share of the view's pixels, along each axis, the world is drawn at (clamped to 0.25..1):
+    // a slow device draws fewer; the UI always gets the full view.
+    void SetWorldScale(float scale);
+    float worldScale() const;
+
+    // Called once the frame is handed to the display: fences it and waits until the frame
+    // before it is drawn, so a driver whose swap returns at once (offscreen, llvmpipe) never
+    // piles up undrawn frames and a frame counts once it is drawn. In the browser the page's
+    // animation frames pace drawing and nothing waits.
+    void FrameShown();
+    static constexpr int MaxFramesInFlight = 2;
+    // Frames shown and not known to be drawn (at most MaxFramesInFlight - 1 between frames),
+    // and the frames known to be drawn.
+    int framesInFlight() const;
+    uint64_t framesDrawn() const;
+
     const Font& font() const;
     int cachedMeshCount() const;
     // Frames a cached mesh may go unused before it is released.

@@ -141,6 +141,7 @@ bool Window::SaveScreenshot(const std::string& path, std::string* error) const {
 
 void Window::Present(int targetFrameRate) {
     SDL_GL_SwapWindow(_window);
+    _renderer->FrameShown();
 #ifdef __EMSCRIPTEN__
     (void)targetFrameRate;
 #else

@@ -46,7 +46,8 @@ public:
     // The pixels of the frame drawn last and not yet presented (RGBA, top row first).
     void ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height) const;
     bool SaveScreenshot(const std::string& path, std::string* error) const;
-    // Shows the frame, then waits out the rest of the frame period when the display did not:
+    // Shows the frame, waits until the frame before it is drawn (Renderer::FrameShown), then
+    // waits out the rest of the frame period when the display did not:
     // targetFrameRate > 0 paces to it; Uncapped returns at once; otherwise vsync paces, or 60
     // frames a second without it. In the browser the page's animation frames pace it, and it
     // never waits.

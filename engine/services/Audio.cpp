@@ -25,13 +25,28 @@ AudioMixer::AudioMixer(int sampleRate)
           -1.0f / std::max(1.0f, LimiterReleaseSeconds * static_cast<float>(_sampleRate)))) {}
 
 SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples, SoundSettings settings) {
+    for (float& s : samples)
+        s = Finite(s, 0.0f);
+    return AddSharedSound(std::move(name),
+                          std::make_shared<const std::vector<float>>(std::move(samples)), settings);
+}
+
+SoundId AudioMixer::AddSharedSound(std::string name,
+                                   std::shared_ptr<const std::vector<float>> samples,
+                                   SoundSettings settings) {
     const int index = _soundCount.load(std::memory_order_relaxed);
     if (index >= MaxSounds) return {};
+    if (!samples) samples = std::make_shared<const std::vector<float>>();
+    // Shared samples are not ours to clean: a bad one is cleaned in a copy.
+    if (!std::all_of(samples->begin(), samples->end(), [](float s) { return std::isfinite(s); })) {
+        std::vector<float> clean(*samples);
+        for (float& s : clean)
+            s = Finite(s, 0.0f);
+        samples = std::make_shared<const std::vector<float>>(std::move(clean));
+    }
     Sound& sound = _sounds[static_cast<size_t>(index)];
     sound.name = std::move(name);
     sound.samples = std::move(samples);
-    for (float& s : sound.samples)
-        s = Finite(s, 0.0f);
     settings.volume = ClampVolume(settings.volume);
     settings.maxVoices = std::clamp(settings.maxVoices, 1, MaxVoices);
     sound.settings = settings;
@@ -54,7 +69,7 @@ std::string_view AudioMixer::Name(SoundId sound) const {
 
 float AudioMixer::Duration(SoundId sound) const {
     if (!sound.valid() || sound.index >= soundCount()) return 0.0f;
-    return static_cast<float>(_sounds[static_cast<size_t>(sound.index)].samples.size()) /
+    return static_cast<float>(_sounds[static_cast<size_t>(sound.index)].samples->size()) /
            static_cast<float>(_sampleRate);
 }
 
@@ -229,7 +244,7 @@ void AudioMixer::StartVoice(const Command& c) {
 }
 
 void AudioMixer::MixVoice(Voice& v, float* out, int frames) {
-    const std::vector<float>& data = _sounds[static_cast<size_t>(v.sound)].samples;
+    const std::vector<float>& data = *_sounds[static_cast<size_t>(v.sound)].samples;
     const size_t length = data.size();
     if (length == 0) {
         v = Voice{};

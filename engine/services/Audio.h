@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ public:
     // Registers mono samples at the mixer's rate under `name`. Invalid when the table is full.
     // Sounds stay until Clear; registering them is for start-up, not for every frame.
     SoundId AddSound(std::string name, std::vector<float> samples, SoundSettings settings = {});
+    // The same, sharing samples that stay unchanged (a sound made once for every mixer of the
+    // process, or a long one kept in memory once).
+    SoundId AddSharedSound(std::string name, std::shared_ptr<const std::vector<float>> samples,
+                           SoundSettings settings = {});
     SoundId FindSound(std::string_view name) const;
     // The name it was registered under; empty for an invalid id.
     std::string_view Name(SoundId sound) const;
@@ -109,7 +114,7 @@ public:
 private:
     struct Sound {
         std::string name;
-        std::vector<float> samples;
+        std::shared_ptr<const std::vector<float>> samples;  // never null once added
         SoundSettings settings;
     };
     struct Command {

@@ -43,48 +43,73 @@ void RenderLayer(const Layer& layer, std::vector<float>& out, int rate, bool loo
     const auto lowpassCoefficient = [fr](float cutoff) {
         return 1.0f - std::exp(-TwoPi * cutoff / fr);
     };
-    float a = lowpassCoefficient(layer.lowpassStartHz);
+    const float a = lowpassCoefficient(layer.lowpassStartHz);
     uint32_t noise = layer.seed;
     float phase = 0.0f;
     float filtered = 0.0f;
-    const auto next = [&](float t) {
+    // The slow parts (envelope, tremolo, pitch glide, filter sweep) are worked out at a control
+    // rate of one value every ControlStep samples and joined by straight lines in between: far
+    // cheaper than a power, a cosine and an exponential per sample, and smooth to the ear.
+    struct Control {
+        float envelope = 1.0f;
+        float step = 0.0f;  // phase advance per sample
+        float lowpass = 0.0f;
+    };
+    const auto controlAt = [&](int i) {
+        Control c;
+        const float seconds = static_cast<float>(i) / fr;
+        const float t = std::min(static_cast<float>(i) / static_cast<float>(length), 1.0f);
+        if (seconds < attack) {
+            c.envelope = seconds / attack;
+        } else if (layer.decayPower > 0.0f) {
+            const float fall = (seconds - attack) / std::max(layer.duration - attack, 1e-6f);
+            const float left = std::max(1.0f - fall, 0.0f);
+            c.envelope = layer.decayPower == 1.0f ? left : std::pow(left, layer.decayPower);
+        }
+        if (layer.tremoloDepth > 0.0f)
+            c.envelope *= 1.0f - layer.tremoloDepth * 0.5f *
+                                     (1.0f - std::cos(TwoPi * layer.tremoloHz * seconds));
+        c.step = (glides ? Glide(layer.startHz, layer.endHz, t) : layer.startHz) / fr;
+        c.lowpass = sweeps ? lowpassCoefficient(Glide(layer.lowpassStartHz, lowEnd, t)) : a;
+        return c;
+    };
+    const auto next = [&](float step, float coefficient) {
         float x = Oscillator(layer.wave, phase, noise);
-        phase += (glides ? Glide(layer.startHz, layer.endHz, t) : layer.startHz) / fr;
+        phase += step;
         phase -= std::floor(phase);
         if (layer.lowpassStartHz > 0.0f) {
-            if (sweeps) a = lowpassCoefficient(Glide(layer.lowpassStartHz, lowEnd, t));
-            filtered += a * (x - filtered);
+            filtered += coefficient * (x - filtered);
             x = filtered;
         }
         return x;
     };
     // A layer that spans a whole loop runs one lap unheard first, so its filter has settled
     // where the loop joins (whole-hertz tones come back to the same phase after a second).
-    if (loop && first == 0 && length >= total)
+    if (loop && first == 0 && length >= total) {
+        const float step = layer.startHz / fr;
         for (int i = 0; i < total; ++i)
-            next(0.0f);
+            next(step, a);
+    }
 
+    constexpr int ControlStep = 16;
+    Control from = controlAt(0);
+    Control to = controlAt(ControlStep);
     for (int i = 0; i < length; ++i) {
         int at = first + i;
         if (at >= total) {
             if (!loop) break;
             at %= total;
         }
-        const float seconds = static_cast<float>(i) / fr;
-        const float t = static_cast<float>(i) / static_cast<float>(length);
-
-        float envelope = 1.0f;
-        if (seconds < attack)
-            envelope = seconds / attack;
-        else if (layer.decayPower > 0.0f) {
-            const float fall = (seconds - attack) / std::max(layer.duration - attack, 1e-6f);
-            const float left = std::max(1.0f - fall, 0.0f);
-            envelope = layer.decayPower == 1.0f ? left : std::pow(left, layer.decayPower);
+        const int within = i % ControlStep;
+        if (within == 0 && i > 0) {
+            from = to;
+            to = controlAt(i + ControlStep);
         }
-        if (layer.tremoloDepth > 0.0f)
-            envelope *= 1.0f - layer.tremoloDepth * 0.5f *
-                                   (1.0f - std::cos(TwoPi * layer.tremoloHz * seconds));
-        out[static_cast<size_t>(at)] += next(t) * envelope * layer.volume;
+        const float k = static_cast<float>(within) / static_cast<float>(ControlStep);
+        const float envelope = from.envelope + (to.envelope - from.envelope) * k;
+        const float step = from.step + (to.step - from.step) * k;
+        const float coefficient = from.lowpass + (to.lowpass - from.lowpass) * k;
+        out[static_cast<size_t>(at)] += next(step, coefficient) * envelope * layer.volume;
     }
 }
 }  // namespace

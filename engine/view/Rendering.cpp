@@ -1,5 +1,8 @@
 #include "engine/view/Rendering.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/ProcessState.h"
 #include "engine/view/UI.h"
 
@@ -23,6 +26,26 @@ void MeshFilter::SetPrimitive(PrimitiveType type) {
 void MeshRenderer::SetColor(const Color& c) {
     if (_materials.empty()) _materials.emplace_back();
     _materials[0].color = c;
+}
+
+void MeshRenderer::SetTint(const Color& tint, float amount) {
+    _tint = tint;
+    _tintAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
+
+void MeshRenderer::SetFade(float opacity) {
+    _fade = std::isfinite(opacity) ? std::clamp(opacity, 0.0f, 1.0f) : 1.0f;
+}
+
+Color MeshRenderer::drawColor() const {
+    Color c = color();
+    if (_tintAmount > 0.0f) {
+        c.r += (_tint.r - c.r) * _tintAmount;
+        c.g += (_tint.g - c.g) * _tintAmount;
+        c.b += (_tint.b - c.b) * _tintAmount;
+    }
+    c.a *= _fade;
+    return c;
 }
 
 namespace {

@@ -25,7 +25,7 @@ struct Material {
 
 // Holds the mesh of its object: a unit primitive named in content, or a mesh generated in code
 // (which wins over the primitive once set).
-class MeshFilter : public Component {
+class MeshFilter final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_primitive", _primitive); }
 
@@ -45,7 +45,11 @@ private:
 
 // Draws the object's MeshFilter with its materials while it is active and enabled. Sub-mesh i
 // uses material i; a mesh has one sub-mesh, so material 0 is the one that shows.
-class MeshRenderer : public Component {
+//
+// Two passing looks over the materials, set by whoever wants them shown and never stored in
+// content: a tint mixed into the colour (a flash), and a fade that scales its opacity
+// (see-through).
+class MeshRenderer final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_materials", _materials); }
 
@@ -55,8 +59,20 @@ public:
     Color color() const { return _materials.empty() ? Color{} : _materials[0].color; }
     void SetColor(const Color& c);
 
+    // Mixes `tint` into the colour by `amount` (0: none, 1: the tint alone; clamped).
+    void SetTint(const Color& tint, float amount);
+    float tintAmount() const { return _tintAmount; }
+    // Scales the drawn opacity (1: as the material says, 0: unseen; clamped).
+    void SetFade(float opacity);
+    float fade() const { return _fade; }
+    // The colour drawn: material 0 with the tint and the fade applied.
+    Color drawColor() const;
+
 private:
     std::vector<Material> _materials{Material{}};
+    Color _tint;
+    float _tintAmount = 0.0f;
+    float _fade = 1.0f;
 };
 
 // A perspective camera. The renderer looks through Camera::Main(): the most recently enabled

@@ -27,7 +27,7 @@ struct CanvasMapping {
 };
 
 // Marks the root of a UI tree.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     void Fields(FieldVisitor& f) { f("_sortOrder", _sortOrder); }
     int sortOrder() const { return _sortOrder; }
@@ -94,7 +94,7 @@ struct EnumNames<FillOrigin> {
 
 // A coloured rectangle, optionally textured (texture name from content). A filled image shows
 // only `fillAmount` of its width, from the fill origin.
-class Image : public Widget {
+class Image final : public Widget {
 public:
     void Fields(FieldVisitor& f) {
         Widget::Fields(f);
@@ -134,9 +134,11 @@ struct EnumNames<TextAlignment> {
 };
 
 // A single- or multi-line label ('\n' breaks lines), vertically centred in its rectangle and
-// aligned horizontally as set. `fontSize` is the line height in canvas units. Text does not take
-// pointer hits unless asked to.
-class Text : public Widget {
+// aligned horizontally as set. `fontSize` is the line height in canvas units. A bold label is
+// drawn thicker, and an outline of `outlineWidth` canvas units (0: none) rings every glyph in
+// `outlineColor`, so the label reads over any background. Text does not take pointer hits
+// unless asked to.
+class Text final : public Widget {
 public:
     Text() { SetRaycastTarget(false); }
     void Fields(FieldVisitor& f) {
@@ -145,6 +147,9 @@ public:
         f("_fontSize", _fontSize);
         f("_color", _color);
         f("_alignment", _alignment);
+        f("_bold", _bold);
+        f("_outlineWidth", _outlineWidth);
+        f("_outlineColor", _outlineColor);
     }
 
     const std::string& text() const { return _text; }
@@ -155,12 +160,23 @@ public:
     void SetColor(const Color& c) { _color = c; }
     TextAlignment alignment() const { return _alignment; }
     void SetAlignment(TextAlignment a) { _alignment = a; }
+    bool bold() const { return _bold; }
+    void SetBold(bool bold) { _bold = bold; }
+    float outlineWidth() const { return _outlineWidth; }
+    Color outlineColor() const { return _outlineColor; }
+    void SetOutline(float width, const Color& color) {
+        _outlineWidth = width;
+        _outlineColor = color;
+    }
 
 private:
     std::string _text;
     float _fontSize = 48.0f;
     Color _color{0.0f, 0.0f, 0.0f, 1.0f};
     TextAlignment _alignment = TextAlignment::Center;
+    bool _bold = false;
+    float _outlineWidth = 0.0f;
+    Color _outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // A press (pointer down, then up inside) calls the bound operations in order, then raises
@@ -175,7 +191,7 @@ struct EnumNames<PadRole> {
         {"None", 0}, {"South", 1}, {"East", 2}, {"Either", 3}};
 };
 
-class Button : public Widget {
+class Button final : public Widget {
 public:
     Event<> OnClickEvent;
 

@@ -6,6 +6,7 @@
 
 #include "engine/view/UI.h"
 #include "game/buildings/BuildPart.h"
+#include "game/buildings/HouseCollapse.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/BaseController.h"
 #include "game/core/GameManager.h"
@@ -67,6 +68,7 @@ void GameAudio::ListenToScene() {
             ball->OnStrikeEvent.Subscribe(this, &GameAudio::BallStruck);
         _cargo = vehicle.GetComponentInChildren<StackController>(true);
         if (_cargo) {
+            _cargo->OnStackFullEvent.Subscribe(this, &GameAudio::CargoFilled);
             engine::ButtonBinding landed;
             landed.target = &sceneObject();
             landed.componentType = "GameAudio";
@@ -98,6 +100,10 @@ void GameAudio::ListenToScene() {
     world().FindObjectsOfType(parts, true);
     for (BuildPart* part : parts)
         part->OnBreakEvent.Subscribe(this, &GameAudio::PartBroke);
+    std::vector<HouseCollapse*> houses;
+    world().FindObjectsOfType(houses, true);
+    for (HouseCollapse* watch : houses)
+        watch->OnHouseCollapsedEvent.Subscribe(this, &GameAudio::HouseCollapsed);
     std::vector<SuperBuilding*> buildings;
     world().FindObjectsOfType(buildings, true);
     for (SuperBuilding* building : buildings)
@@ -150,12 +156,16 @@ void GameAudio::Effect(engine::SoundId sound, float volume, float pitch) {
 
 void GameAudio::BallStruck(float impactSpeed) {
     // Harder strikes are louder and a little deeper.
-    const float force = std::clamp(impactSpeed / 15.0f, 0.0f, 1.0f);
+    const float force = std::clamp(impactSpeed / Ball::HardImpactSpeed, 0.0f, 1.0f);
     Effect(_sounds.ballHit, 0.5f + 0.5f * force, 1.1f - 0.2f * force);
 }
 
 void GameAudio::PartBroke() {
     Effect(_sounds.partBreak);
+}
+
+void GameAudio::HouseCollapsed(engine::Vec3) {
+    Effect(_sounds.houseCollapse);
 }
 
 void GameAudio::BuildingCollapsed() {
@@ -175,6 +185,10 @@ void GameAudio::CargoItemLanded() {
             fill = std::clamp(static_cast<float>(count) / static_cast<float>(capacity), 0.0f, 1.0f);
     }
     Effect(_sounds.itemLand, 1.0f, 0.9f + 0.7f * fill);
+}
+
+void GameAudio::CargoFilled() {
+    Effect(_sounds.cargoFull);
 }
 
 void GameAudio::ItemPaid(int) {

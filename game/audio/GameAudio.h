@@ -12,9 +12,10 @@ class StackController;
 
 // What the player hears. At scene start it registers the game's sounds with the engine's mixer
 // and listens to the scene's events: the ball's strikes, breaks of parts and single-piece
-// buildings, landings on the cargo, the factory's payments, purchases and refusals, the
-// island's completion and the slide to the next one, and every button. The engine hum follows
-// the vehicle's speed and a light tune loops under it. The game manager's audio flag mutes and
+// buildings, the fall of a house's last part, landings on the cargo and the cargo filling up,
+// the factory's payments, purchases and refusals, the island's completion and the slide to the
+// next one, and every button. The engine hum follows the vehicle's speed and a tune of over a
+// minute loops under it. The game manager's audio flag mutes and
 // unmutes all of it; scene start sets the flag to what the HUD's toggle shows (sound on, as the HUD
 // opens, unless something switched it off while the scene loaded).
 class GameAudio final : public engine::Component {
@@ -44,6 +45,8 @@ private:
     void BallStruck(float impactSpeed);
     void PartBroke();
     void BuildingCollapsed();
+    void HouseCollapsed(engine::Vec3 at);
+    void CargoFilled();
     void ItemPaid(int price);
     void Upgraded(int level);
     void StackUpgraded();

@@ -5,6 +5,7 @@
 #include "game/core/CameraManager.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
+#include "game/core/SeeThrough.h"
 #include "game/core/TuningAssets.h"
 
 namespace game {
@@ -19,6 +20,7 @@ void RegisterCoreTypes(engine::ComponentRegistry& registry) {
     registry.Register<GameManager>("GameManager");
     registry.Register<BaseController>("BaseController");
     registry.Register<CameraManager>("CameraManager");
+    registry.Register<SeeThrough>("SeeThrough");
 }
 
 }  // namespace game

@@ -8,13 +8,16 @@
 namespace game {
 
 // The wrecking ball's gameplay: every new contact with a building part or a single-piece
-// building on the building layer takes the vehicle's damage off its hit points, plays the hit
-// effect, shakes the camera and gives a haptic pulse. Its swing is left to the physics.
+// building on the building layer takes the vehicle's damage off its hit points, flashes what it
+// struck, plays the hit effect (bigger for a harder impact), shakes the camera and gives a
+// haptic pulse. Its swing is left to the physics.
 class Ball final : public engine::Component {
 public:
     // The camera shake of a hit: noise gain and seconds.
     static constexpr float HitShakeIntensity = 5.0f;
     static constexpr float HitShakeTime = 0.1f;
+    // An impact this fast (units a second) or faster throws the biggest hit effect.
+    static constexpr float HardImpactSpeed = 15.0f;
 
     // Raised after a damaging hit while the tutorial's first step is not stored as done.
     engine::Event<> OnHitEvent;
@@ -29,7 +32,7 @@ protected:
 private:
     // Damages what the collider belongs to; false when it is nothing the ball damages.
     bool DamageTarget(engine::SceneObject& target);
-    void PlayHitVFX();
+    void PlayHitVFX(float impactSpeed);
 
     engine::ObjPtr<engine::ParticleSystem> _hitVFX;
 };

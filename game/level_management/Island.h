@@ -23,6 +23,8 @@ public:
     // The move at scene start when play resumes on island `multipler`: every island slides that
     // many islands to the left, faster.
     void MoveIslandOnStart(bool isCurrent, float multipler);
+    // The parent of the island's buildings (each child one building); null when not set.
+    const engine::Transform* buildingsParent() const { return _buildingsParent.Get(); }
 
     void Fields(engine::FieldVisitor& f) {
         f("PercentToComplete", PercentToComplete);

@@ -1,4 +1,5 @@
 #include "game/ui/UiTypes.h"
+#include "game/ui/CashPopups.h"
 
 #include "engine/data/ComponentRegistry.h"
 #include "game/ui/Backup.h"
@@ -14,6 +15,7 @@ namespace game {
 
 void RegisterUiTypes(engine::ComponentRegistry& registry) {
     registry.Register<UIManager>("UIManager");
+    registry.Register<CashPopups>("CashPopups").Operation("Paid", &CashPopups::Paid);
     registry.Register<InGameMenu>("InGameMenu")
         .Operation("NextIsland", &InGameMenu::NextIsland)
         .Operation("VibrationStatusSwitcher", &InGameMenu::VibrationStatusSwitcher)

@@ -34,6 +34,12 @@ endforeach()
 add_library(rubble_stb STATIC "${CMAKE_SOURCE_DIR}/app/web/StbImplementation.c")
 target_include_directories(rubble_stb SYSTEM PUBLIC "${_prefix}/system/stb")
 
+# The page is optimised for size: every byte crosses a phone's network before the first frame,
+# while a frame of the game costs about a millisecond either way.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG" CACHE STRING "" FORCE)
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-Os" CACHE STRING "" FORCE)
+
 # No threads on the page; exceptions are caught (content errors are reported, not fatal).
 add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the web build needs, only where missing: Debian's emscripten and Chromium, the
-# tools that unpack Debian source packages and build SQLite's single-file source, node with npm
-# (Debian's, unless the machine has its own), and puppeteer-core for the browser test.
+# tools that unpack Debian source packages and build SQLite's single-file source, fontTools (cuts
+# the UI font down to the glyphs the game draws), node with npm (Debian's, unless the machine has
+# its own), and puppeteer-core for the browser test.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 cache="${RUBBLE_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/rubble-web}"
 
-packages=(emscripten chromium dpkg-dev tcl)
+packages=(emscripten chromium dpkg-dev tcl python3-fonttools)
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)
 

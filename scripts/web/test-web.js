@@ -11,59 +11,16 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
-const puppeteer = require('puppeteer-core');
 const { serve } = require('./serve.js');
+const { profiles, launch, openTab, sleep, frameLine, Console, touch, checker, pageFiles } = require('./profiles.js');
 
 const dir = process.argv[2] || 'build/web';
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-// A phone held upright: 9:16 CSS pixels, so canvas units map straight onto the page.
-const viewport = { width: 405, height: 720, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+const viewport = profiles.tall.viewport;
 const toPage = (cx, cy) => ({ x: (cx / 1080) * viewport.width, y: (1 - cy / 1920) * viewport.height });
 const stick = toPage(540, 230);           // the fixed stick's ring
 const audioToggle = toPage(1010, 1505);   // the HUD's audio button
 
-let failures = 0;
-function check(ok, what) {
-  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-  if (!ok) failures++;
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Console lines of the page, with waiting for a pattern.
-class Console {
-  constructor(page) {
-    this.lines = [];
-    this.errors = [];
-    this.consoleErrors = [];
-    page.on('console', (m) => {
-      this.lines.push(m.text());
-      if (m.type() === 'error') this.consoleErrors.push(m.text());
-    });
-    page.on('pageerror', (e) => this.errors.push(String(e)));
-  }
-  reset() { this.lines = []; this.errors = []; this.consoleErrors = []; }
-  async waitFor(re, ms, from = 0) {
-    const end = Date.now() + ms;
-    for (;;) {
-      for (let i = from; i < this.lines.length; i++) {
-        const m = re.exec(this.lines[i]);
-        if (m) return { m, index: i };
-      }
-      if (this.errors.length || Date.now() > end) return null;
-      await sleep(50);
-    }
-  }
-  last(re) {
-    for (let i = this.lines.length - 1; i >= 0; i--) {
-      const m = re.exec(this.lines[i]);
-      if (m) return m;
-    }
-    return null;
-  }
-}
-
-const frameLine = /^rubble: frame (\d+) fps ([\d.]+) vehicle (at|none) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)/;
-
+const tally = checker(), check = tally.check;
 // Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what Chromium writes) into RGBA rows.
 function decodePng(buf) {
   let pos = 8, width = 0, height = 0, channels = 0;
@@ -122,37 +79,23 @@ function looksLikeTheLevel(png) {
   return { colours: colours.size, green: green / n, black: black / n };
 }
 
-async function touch(cdp, type, points) {
-  await cdp.send('Input.dispatchTouchEvent', {
-    type, touchPoints: points.map((p) => ({ x: p.x, y: p.y, id: p.id, radiusX: 4, radiusY: 4, force: 1 })),
-  });
-}
-
 async function main() {
-  for (const f of ['index.html', 'rubble.js', 'rubble.wasm', 'rubble.data'])
-    if (!fs.existsSync(path.join(dir, f))) throw new Error(`${dir}/${f} is missing: run make web`);
-  let gzipped = 0;
-  for (const f of ['index.html', 'rubble.js', 'rubble.wasm', 'rubble.data'])
-    gzipped += zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
-  console.log(`page files: ${(gzipped / 1048576).toFixed(2)} MB gzipped`);
-  check(gzipped <= 2.5 * 1048576, 'the page files are at most 2.5 MB gzipped');
+  const files = pageFiles(dir);
+  let brotli = 0;
+  for (const f of ['index.html', ...Object.values(files).map((f) => f.name)]) {
+    if (!fs.existsSync(path.join(dir, f + '.br'))) throw new Error(`${dir}/${f}.br is missing: run make web`);
+    brotli += fs.statSync(path.join(dir, f + '.br')).size;
+  }
+  console.log(`page files: ${(brotli / 1048576).toFixed(2)} MB with brotli`);
+  check(brotli <= 1.0 * 1048576, 'the page files are at most 1.0 MB with brotli');
 
-  const server = await serve(dir, 0);
+  const server = await serve(dir, 0, { log: () => {} });
   const url = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-web-'));
-  const launch = (userDataDir) => puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    userDataDir,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      '--no-sandbox', '--no-first-run', '--disable-background-timer-throttling',
-      '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows'],
-  });
   const browser = await launch(profile);
   const hiddenProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'rubble-web-'));
   try {
-    const page = await browser.newPage();
-    await page.setViewport(viewport);
+    const page = await openTab(browser, profiles.tall);
     const log = new Console(page);
     const cdp = await page.createCDPSession();
 
@@ -360,8 +303,8 @@ async function main() {
 }
 
 main().then(() => {
-  console.log(failures ? `test-web: ${failures} check(s) failed` : 'test-web: all checks passed');
-  process.exit(failures ? 1 : 0);
+  console.log(tally.failures ? `test-web: ${tally.failures} check(s) failed` : 'test-web: all checks passed');
+  process.exit(tally.failures ? 1 : 0);
 }, (error) => {
   console.error(`test-web: ${error.stack || error}`);
   process.exit(1);

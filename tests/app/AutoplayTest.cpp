@@ -407,6 +407,24 @@ TEST_F(AutoplayTest, ARecordedPlayReplaysToTheSameReport) {
     }
 }
 
+// The first minute of a fresh game heard offline, played by the bot and left alone: a phone's
+// speaker plays little below 150 Hz, so at most a quarter of the sound's energy may lie there.
+TEST_F(AutoplayTest, TheFirstMinuteSoundsWhereAPhoneSpeakerPlays) {
+    const std::string wav = Scratch("minute.wav");
+    for (const char* who : {"--autoplay", ""}) {
+        SCOPED_TRACE(*who ? who : "nobody at the controls");
+        RemoveSave();
+        const Play p = Run("--seconds 60", std::string(who) + " --audio-out '" + wav + "'");
+        ExpectClean(p);
+        const json& audio = p.report["audio"];
+        EXPECT_NEAR(audio["seconds"].get<double>(), 60.0, 0.05);
+        EXPECT_EQ(audio["plays"]["Music"], 1);
+        EXPECT_LE(audio["below150HzShare"].get<double>(), 0.25);
+        EXPECT_EQ(audio["clippedSamples"], 0);
+    }
+    std::filesystem::remove(wav);
+}
+
 // The bot plays in a window too: an offscreen one here, stepped at the fixed frame time of a
 // scripted play (the script holds nothing but a comment) so the run repeats.
 TEST_F(AutoplayTest, TheBotPlaysInAWindow) {

@@ -32,6 +32,7 @@
 #include "engine/physics/BallJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/DistanceLimit.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
@@ -61,6 +62,7 @@
 #include "game/tutorial/NavigateArrow.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
+#include "tests/HeapCalls.h"
 #include "tests/game/ContentWorld.h"
 
 using engine::Vec2;
@@ -288,6 +290,46 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         for (size_t i = 0; i < landmarks[0].size(); ++i)
             EXPECT_LT(glm::distance(landmarks[level][i], landmarks[0][i]), 0.01f)
                 << "level " << level + 1 << ", landmark " << i;
+}
+
+// Once the level has played in, a frame makes no heap call, even a busy one: loot thrown up
+// over the island comes down and settles, hundreds of contacts starting and ending.
+TEST_F(LevelContentTest, ASteadyFrameMakesNoHeapCall) {
+    if (!test::HeapCallsCounted()) GTEST_SKIP() << "sanitizer builds keep their own allocator";
+    ASSERT_NO_THROW(scenes->LoadSceneNow(1));
+    world.RunFrames(5);
+    game::GameManager& gm = *game::GameManager::Instance;
+    const game::DataStorage& storage = *game::DataStorage::Instance;
+    ASSERT_FALSE(storage.BuildingParams.empty());
+    auto* physics = world.GetSystem<engine::PhysicsWorld>();
+    std::vector<engine::Rigidbody*> loot;
+    // On open ground over the island's north part, out of the vehicle's reach.
+    for (int i = 0; i < 60 * 60 && loot.size() < 400; ++i) {
+        const Vec3 at(-18.0f + 0.6f * static_cast<float>(i % 60), 0.3f,
+                      -4.0f + 0.6f * static_cast<float>(i / 60));
+        if (physics->OverlapSphere(at, 0.28f) > 0) continue;
+        game::SomeItem* item = gm.ItemsPool->Get(at);
+        ASSERT_NE(item, nullptr);
+        item->Load(storage.BuildingParams[0]->ItemConfig);
+        loot.push_back(item->GetComponent<engine::Rigidbody>());
+        ASSERT_NE(loot.back(), nullptr);
+    }
+    auto throwUp = [&] {
+        for (size_t i = 0; i < loot.size(); ++i)
+            loot[i]->SetVelocity(Vec3(0.0f, 3.0f + static_cast<float>(i % 7), 0.0f));
+    };
+    world.RunFrames(300);
+    throwUp();  // once to play in: every buffer and pool reaches its size
+    world.RunFrames(300);
+    throwUp();
+    long calls = 0;
+    {
+        test::HeapCallCount count;
+        world.RunFrames(180);
+        calls = count.calls();
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(scenes->lastError(), "");
 }
 
 // Start-up resumes the level scene the player had reached (the stored scene number, level 1 on a

@@ -7,9 +7,15 @@
 
 namespace game::test {
 
-ContentWorld::ContentWorld(const std::string& contentRoot) {
+engine::ComponentRegistry& RegisterAllTypes() {
     engine::RegisterEngineTypes();
-    RegisterGameTypes(engine::ComponentRegistry::Instance());
+    engine::ComponentRegistry& registry = engine::ComponentRegistry::Instance();
+    RegisterGameTypes(registry);
+    return registry;
+}
+
+ContentWorld::ContentWorld(const std::string& contentRoot) {
+    RegisterAllTypes();
     engine::SetContentRoot(contentRoot);
     analytics = &engine::Analytics::UseRecorder();
     engine::InstallEngineSystems(world);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/data/ComponentRegistry.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "tests/game/GameTestSupport.h"
@@ -16,6 +17,10 @@ namespace game::test {
 // Runs frames as a headless run does: a background scene read finishes after each frame, so a
 // load takes the same frames on any machine.
 void RunFrames(engine::World& world, int frames = 1);
+
+// Registers every engine and game type, as the game does before its first scene; a test that
+// needs the registry but no world of this kind calls it alone.
+engine::ComponentRegistry& RegisterAllTypes();
 
 class ContentWorld {
 public:

@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 
@@ -168,9 +167,7 @@ std::map<std::string, std::string> Describe(const ComponentTypeEntry& type, Comp
 }
 
 TEST(FieldRoundTripTest, AClonedComponentKeepsEveryDeclaredFieldOfEveryRegisteredType) {
-    RegisterEngineTypes();
-    ComponentRegistry& registry = ComponentRegistry::Instance();
-    game::RegisterGameTypes(registry);
+    ComponentRegistry& registry = game::test::RegisterAllTypes();
     for (const ComponentTypeEntry& type : registry.componentTypes()) {
         if (!type.add || !type.fields) continue;
         SCOPED_TRACE(type.name);

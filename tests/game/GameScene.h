@@ -1,18 +1,17 @@
 #pragma once
 
-// A small level scene for the game's tests: the save store in a temporary file, physics, tweens
-// and input, the tuning storage, the UI (joystick, in-game menu, upgrade menu), the camera
-// manager and the game manager with its loot pool. Tests add their own objects in Build().
+// A small level scene for the game's tests: a content world (the save store in a temporary file,
+// every type registered, physics, tweens and input), the tuning storage, the UI (joystick, in-game
+// menu, upgrade menu), the camera manager and the game manager with its loot pool. Tests add their
+// own objects in Build().
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/services/Analytics.h"
 #include "engine/services/Haptics.h"
 #include "engine/view/Input.h"
 #include "engine/view/Joystick.h"
@@ -23,18 +22,17 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/GameTestSupport.h"
 
 namespace testscene {
 
-class GameScene {
+class GameScene : public game::test::ContentWorld {
 public:
     GameScene() {
-        engine::Analytics::UseRecorder();
         auto recorder = std::make_unique<engine::Haptics::RecordingBackend>();
         haptics = recorder.get();
         engine::Haptics::SetBackend(std::move(recorder));
-        engine::InstallEngineSystems(world);
         physics = world.GetSystem<engine::PhysicsWorld>();
         physics->SetGravity(engine::Vec3(0.0f));  // nothing here needs to fall
         input = world.GetSystem<engine::Input>();
@@ -85,8 +83,6 @@ public:
         if (more) more();
     }
 
-    game::test::TempSave save;  // first: the store outlives the scene
-    engine::World world;
     engine::PhysicsWorld* physics = nullptr;
     engine::Input* input = nullptr;
     engine::Haptics::RecordingBackend* haptics = nullptr;

@@ -143,6 +143,32 @@ TEST(FrameLoopTest, PhysicsStepsFollowTheAccumulator) {
     EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f);
 }
 
+// With a cap, a frame of a second runs the capped steps and the game advances by only those;
+// the frames and the time lost are counted. A frame that fits the cap is left alone.
+TEST(FrameLoopTest, StepCapSlowsALongFrameDownInsteadOfSteppingMore) {
+    World world;
+    auto& counter = world.CreateObject("c").AddComponent<PhysicsCounter>();
+    Clock& clock = world.clock();
+    clock.maximumPhysicsSteps = 4;
+    world.Step(0.08f);
+    EXPECT_EQ(counter.steps, 4);
+    EXPECT_EQ(clock.cappedFrames, 0u);
+    world.Step(0.01f);  // half a step stays in the accumulator
+    EXPECT_EQ(counter.steps, 4);
+
+    world.Step(1.0f);
+    EXPECT_EQ(counter.steps, 8);
+    EXPECT_NEAR(clock.time, 0.09 + 0.07, 1e-6);  // the pending half step and three more
+    EXPECT_NEAR(Time::deltaTime(), 0.07f, 1e-6f);
+    EXPECT_EQ(clock.cappedFrames, 1u);
+    EXPECT_NEAR(clock.droppedTime, 1.0 / 3.0 - 0.07, 1e-6);
+    EXPECT_NEAR(clock.accumulator, 0.0, 1e-6);
+
+    world.Step(1.0f / 60.0f);  // the next ordinary frame is not held back
+    EXPECT_EQ(counter.steps, 8);
+    EXPECT_EQ(clock.cappedFrames, 1u);
+}
+
 }  // namespace
 
 // Worlds keep their own clocks. A routine's waits are timed against its owner's world, and a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -805,4 +806,94 @@ TEST_F(PhysicsTest, ABodyEntersWithItsShapeWhereItWasPlacedLast) {
     EXPECT_TRUE(log.entries.empty()) << "it never touched the place it woke at";
     EXPECT_NEAR(moved.transform().position().x, -5.0f, 1e-4f);
     EXPECT_NEAR(moved.transform().position().y, 0.5f, 0.02f) << "it rests on the ground";
+}
+
+namespace {
+
+// Counts the open contacts of its object's collider with each other collider: an enter opens
+// one, an exit closes it. A pair is never open twice, nor closed before it opened.
+class PairBalance final : public Component {
+public:
+    std::vector<std::string> faults;
+    int open() const {
+        int n = 0;
+        for (const auto& [other, count] : _open)
+            n += count;
+        return n;
+    }
+
+protected:
+    void OnTriggerEnter(Collider& o) override { Open(&o, "trigger"); }
+    void OnTriggerExit(Collider& o) override { Close(&o, "trigger"); }
+    void OnCollisionEnter(const Collision& c) override { Open(c.collider, "collision"); }
+    void OnCollisionExit(const Collision& c) override { Close(c.collider, "collision"); }
+
+private:
+    void Open(const Collider* other, const char* kind) {
+        if (++_open[other] > 1) faults.push_back(std::string(kind) + " entered twice");
+    }
+    void Close(const Collider* other, const char* kind) {
+        if (--_open[other] < 0) faults.push_back(std::string(kind) + " exited unentered");
+    }
+    std::map<const Collider*, int> _open;
+};
+
+}  // namespace
+
+// Contacts reported only as they change still pair every enter with one exit through what
+// changes Bullet's manifolds: landings, bodies thrown up, a compound body growing a collider, a
+// layer that stops meeting the ground, a trigger crossed, fast bodies that Bullet sweeps ahead,
+// and at last everything pulled apart.
+TEST_F(PhysicsTest, EveryContactThatOpensClosesOnceThroughAHeapOfChanges) {
+    physics.IgnoreLayerCollision(3, 0);
+    Ground();
+    SceneObject& zone = Box("zone", Vec3(0, 1, 0), Vec3(3, 2, 3));
+    zone.GetComponent<BoxCollider>()->SetIsTrigger(true);
+    std::vector<SceneObject*> bodies;
+    std::vector<PairBalance*> logs;
+    for (int i = 0; i < 30; ++i) {
+        const Vec3 at(static_cast<float>(i % 6) * 1.1f - 3.0f, 1.0f + static_cast<float>(i / 6),
+                      static_cast<float>(i % 4) * 0.3f);
+        SceneObject& o = Box("box" + std::to_string(i), at, Vec3(1), true);
+        bodies.push_back(&o);
+        logs.push_back(&o.AddComponent<PairBalance>());
+    }
+    // A compound body: its colliders on children, each child with its own log.
+    SceneObject& compound = world.CreateObject("compound");
+    compound.transform().SetPosition(Vec3(4, 3, 4));
+    compound.AddComponent<Rigidbody>();
+    for (int k = 0; k < 2; ++k) {
+        SceneObject& part = Box("part" + std::to_string(k), Vec3(4.0f + k, 3, 4), Vec3(1), false,
+                                &compound.transform());
+        logs.push_back(&part.AddComponent<PairBalance>());
+    }
+    Steps(60);
+    for (size_t i = 0; i < bodies.size(); ++i)
+        bodies[i]->GetComponent<Rigidbody>()->SetVelocity(
+            Vec3(0, 2.0f + static_cast<float>(i % 5), i < 4 ? 40.0f : 0.0f));
+    Steps(20);
+    SceneObject& late = Box("late", Vec3(4, 3, 5), Vec3(1), false, &compound.transform());
+    logs.push_back(&late.AddComponent<PairBalance>());
+    bodies[5]->SetLayer(3);        // falls through the ground
+    for (int i = 0; i < 3; ++i) {  // fast enough to be swept ahead
+        bodies[10 + i]->transform().SetPosition(Vec3(-6.0f + i * 2.0f, 6, -6));
+        bodies[10 + i]->GetComponent<Rigidbody>()->SetVelocity(Vec3(0, -80, 0));
+    }
+    Steps(60);
+    // Pulled far apart, in the air and still: every contact has ended.
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        bodies[i]->transform().SetPosition(Vec3(static_cast<float>(i) * 10.0f, 100, 0));
+        auto* rb = bodies[i]->GetComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+        rb->SetVelocity(Vec3(0));
+    }
+    compound.transform().SetPosition(Vec3(-50, 100, 0));
+    compound.GetComponent<Rigidbody>()->SetUseGravity(false);
+    compound.GetComponent<Rigidbody>()->SetVelocity(Vec3(0));
+    Steps(3);
+    for (PairBalance* log : logs) {
+        SCOPED_TRACE(log->sceneObject().name());
+        EXPECT_TRUE(log->faults.empty()) << log->faults.front();
+        EXPECT_EQ(log->open(), 0);
+    }
 }

@@ -1,13 +1,13 @@
 // Pictures rendered offscreen (Mesa's EGL, no display), checked at known pixels.
 #include <gtest/gtest.h>
 
-#include "Scratch.h"
-
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "Scratch.h"
 #include "engine/core/Core.h"
 #include "engine/data/Content.h"
 #include "engine/motion/LineRenderer.h"
@@ -198,6 +198,22 @@ TEST_F(RenderTest, MovingBodiesCastABlobShadowOnTheGround) {
     EXPECT_GT(aside.r, lit.r * 0.9);
 }
 
+// The offscreen swap returns at once; the fence makes each shown frame wait for the one before
+// it, so frames are counted drawn and never pile up.
+TEST_F(RenderTest, ShownFramesWaitForTheFrameBeforeThem) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    Renderer& renderer = window->renderer();
+    const uint64_t drawnBefore = renderer.framesDrawn() + renderer.framesInFlight();
+    for (int i = 1; i <= 20; ++i) {
+        world->RunFrames(1);
+        window->Present(Window::Uncapped);
+        ASSERT_LE(renderer.framesInFlight(), Renderer::MaxFramesInFlight - 1) << "frame " << i;
+        ASSERT_EQ(renderer.framesDrawn() + renderer.framesInFlight(), drawnBefore + i);
+    }
+    EXPECT_GE(renderer.framesDrawn(), drawnBefore + 19);
+}
+
 TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     AddCamera();
     AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
@@ -214,6 +230,36 @@ TEST_F(RenderTest, WideWindowLetterboxesTheCanvas) {
     EXPECT_GT(At(480, 480).r, 120) << "box in the middle";
     ExpectNear(At(210 + 50, 910), {0, 0, 255}, 1, "image at the view's corner");
     ExpectNear(At(200, 910), {0, 0, 0}, 0, "not in the bar");
+}
+
+// A slow device draws the world at a fraction of the view's pixels; the UI over it keeps the
+// full size, so its edges stay exact, and the letterbox stays black.
+TEST_F(RenderTest, ReducedWorldScaleKeepsTheSceneAndAFullSizeUi) {
+    AddCamera();
+    AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    SceneObject& canvas = AddCanvas();
+    AddImage(canvas, {0, 0}, {0, 0}, {200, 200}, {0, 0, 1, 1});
+    window->SetSize(960, 960);
+    Renderer& renderer = window->renderer();
+    struct Case {
+        float asked, kept;
+    };
+    for (const Case c : {Case{0.5f, 0.5f}, Case{0.3f, 0.3f}, Case{0.01f, 0.25f}, Case{2.0f, 1.0f},
+                         Case{0.77f, 0.77f}}) {
+        SCOPED_TRACE(c.asked);
+        renderer.SetWorldScale(c.asked);
+        EXPECT_FLOAT_EQ(renderer.worldScale(), c.kept);
+        Frame();
+        ASSERT_EQ(width, 960);
+        EXPECT_GT(At(480, 480).r, 120) << "the box in the middle";
+        EXPECT_LT(At(480, 480).g, 20);
+        ExpectNear(At(480, 150), BackgroundRgb, 1, "clear colour above the box");
+        ExpectNear(At(100, 480), {0, 0, 0}, 0, "left bar");
+        ExpectNear(At(860, 480), {0, 0, 0}, 0, "right bar");
+        ExpectNear(At(210 + 99, 910), {0, 0, 255}, 1, "the image's last column");
+        ExpectNear(At(210 + 100, 910), BackgroundRgb, 1, "just right of the image");
+    }
+    renderer.SetWorldScale(1.0f);
 }
 
 TEST_F(RenderTest, TextIsDrawnInsideItsBoxWithItsAlignment) {
@@ -245,6 +291,70 @@ TEST_F(RenderTest, TextIsDrawnInsideItsBoxWithItsAlignment) {
     EXPECT_GT(litLeft, 2000) << "the glyphs start at the left edge";
     EXPECT_EQ(litRight, 0) << "three letters of 200 units do not reach the middle";
     EXPECT_EQ(litOutside, 0);
+}
+
+// The passing looks a game lays over a mesh: a fade lets what is behind show through, a tint
+// brightens it; neither touches the material.
+TEST_F(RenderTest, AFadedMeshShowsWhatIsBehindItAndATintedOneBrightens) {
+    AddCamera();
+    SceneObject& front = AddBox({0, 0, 0}, 1.0f, {1, 0, 0, 1});
+    AddBox({0, 0, 3}, 4.0f, {0, 1, 0, 1});
+    MeshRenderer& look = *front.GetComponent<MeshRenderer>();
+    Frame();
+    const Rgb solid = At(270, 480);
+    EXPECT_LT(solid.g, 20) << "the red box hides the green one";
+
+    look.SetFade(0.3f);
+    Frame();
+    const Rgb faded = At(270, 480);
+    EXPECT_GT(faded.g, 60) << "the green box shows through";
+    EXPECT_GT(faded.r, 20) << "and the red one is still there";
+
+    look.SetFade(1.0f);
+    look.SetTint({1, 1, 1, 1}, 0.8f);
+    Frame();
+    const Rgb flashed = At(270, 480);
+    EXPECT_GT(flashed.g, solid.g + 60) << "near white";
+    EXPECT_GT(flashed.b, solid.b + 60);
+    EXPECT_EQ(look.color().g, 0.0f) << "the material is untouched";
+
+    look.SetTint({1, 1, 1, 1}, std::nanf(""));
+    look.SetFade(std::nanf(""));
+    EXPECT_EQ(look.tintAmount(), 0.0f);
+    EXPECT_EQ(look.fade(), 1.0f);
+}
+
+// A bold, outlined label: the outline's colour rings the glyphs (none without an outline) and
+// the bold glyphs cover more than the plain ones.
+TEST_F(RenderTest, OutlinedAndBoldTextIsDrawnThickerWithARing) {
+    SceneObject& canvas = AddCanvas();
+    SceneObject& label = world->CreateObject("Label", &canvas.transform());
+    label.transform().SetLocalPosition({540, 960, 0});
+    Text& text = label.AddComponent<Text>();
+    text.SetSize({1000, 300});
+    text.SetText("FULL");
+    text.SetFontSize(160);
+    text.SetColor({1, 1, 1, 1});
+    auto count = [&] {
+        Frame();
+        int white = 0, dark = 0;
+        for (int y = 380; y < 580; ++y)
+            for (int x = 0; x < width; ++x) {
+                const Rgb p = At(x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+                if (p.r < 30 && p.g < 30 && p.b < 30) ++dark;
+            }
+        return std::pair{white, dark};
+    };
+    const auto [plainWhite, plainDark] = count();
+    EXPECT_EQ(plainDark, 0);
+    text.SetBold(true);
+    const auto [boldWhite, boldDark] = count();
+    EXPECT_GT(boldWhite, plainWhite * 11 / 10);
+    text.SetOutline(6.0f, {0, 0, 0, 1});
+    const auto [outlinedWhite, outlinedDark] = count();
+    EXPECT_GT(outlinedDark, plainWhite / 4) << "the ring";
+    EXPECT_GT(outlinedWhite, boldWhite * 8 / 10) << "the glyphs are drawn over it";
 }
 
 TEST_F(RenderTest, LineRendererDrawsAnUnlitRibbon) {
@@ -485,5 +595,56 @@ TEST(SceneDrawTest, ABlobShadowCoversThePiecesFootprint) {
         const float area = 3.14159265f * list.shadows[0].radius * list.shadows[0].radius;
         EXPECT_GT(area, c.footprint * 0.7f);
         EXPECT_LT(area, c.footprint * 1.4f);
+    }
+}
+
+// A shadow lies on the first static surface below the mesh's centre, wherever in its ground
+// cell the mesh is: on a slope at the height under the mesh, and under a roof on the floor
+// below it, not on the roof.
+TEST(SceneDrawTest, AShadowLiesOnTheFirstStaticSurfaceBelowTheMesh) {
+    struct Case {
+        const char* what;
+        Vec3 at;
+        bool slope, roof;
+        float surfaceY;
+    };
+    const Case cases[] = {
+        {"flat, off the cell's centre", {3.3f, 2.0f, -1.1f}, false, false, 0.0f},
+        {"on a slope", {3.3f, 5.0f, 0.2f}, true, false, 0.0f},  // on its top face's plane
+        {"under a roof", {1.1f, 2.0f, 0.7f}, false, true, 0.0f},
+    };
+    for (const Case& c : cases) {
+        World world;
+        world.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& ground = world.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        if (c.slope) {
+            ground.transform().SetPosition({0, 0, 0});
+            ground.transform().SetEulerAngles({0, 0, 20});
+        }
+        ground.AddComponent<BoxCollider>().SetSize({20, 1, 20});
+        if (c.roof) {
+            SceneObject& roof = world.CreateObject("Roof");
+            roof.transform().SetPosition({0, 4.5f, 0});
+            roof.AddComponent<BoxCollider>().SetSize({10, 1, 10});
+        }
+        SceneObject& mesh = world.CreateObject("Mesh");
+        mesh.transform().SetPosition(c.at);
+        mesh.AddComponent<MeshFilter>().SetPrimitive(PrimitiveType::Sphere);
+        mesh.AddComponent<MeshRenderer>();
+        mesh.AddComponent<SphereCollider>();
+        mesh.AddComponent<Rigidbody>().SetUseGravity(false);
+        float surfaceY = c.surfaceY;
+        if (c.slope) {  // the top face: n . p = half the thickness
+            const Vec3 n = ground.transform().rotation() * Vec3(0, 1, 0);
+            surfaceY = (0.5f - n.x * c.at.x - n.z * c.at.z) / n.y;
+        }
+        SceneDraw scene;
+        DrawList list;
+        scene.Collect(world, list);
+        ASSERT_EQ(list.shadows.size(), 1u) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.x, c.at.x, 1e-3f) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.y, surfaceY, 1e-3f) << c.what;
+        EXPECT_NEAR(list.shadows[0].position.z, c.at.z, 1e-3f) << c.what;
     }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/services/Audio.h"
@@ -191,6 +192,28 @@ TEST(AudioMixerTest, BadInputIsRefusedOrTamed) {
     for (int i = mixer.soundCount(); i < AudioMixer::MaxSounds; ++i)
         mixer.AddSound("filler", {0.0f});
     EXPECT_FALSE(mixer.AddSound("one too many", {0.0f}).valid());
+}
+
+// Samples shared between mixers are played as they are and never written: a bad one is tamed in
+// a copy of the mixer's own, and a missing one is an empty sound.
+TEST(AudioMixerTest, SharedSamplesStayAsTheyAre) {
+    const auto shared = std::make_shared<const std::vector<float>>(Constant(100, 0.25f));
+    AudioMixer a(Rate), b(Rate);
+    a.Play(a.AddSharedSound("hum", shared), {.loop = true});
+    b.Play(b.AddSharedSound("hum", shared), {.loop = true});
+    EXPECT_EQ(Loudest(Render(a, 200)), Loudest(Render(b, 200)));
+    EXPECT_GT(Loudest(Render(a, 10)), 0.0f);
+
+    const auto bad = std::make_shared<const std::vector<float>>(std::vector<float>{NAN, 0.5f});
+    a.Play(a.AddSharedSound("bad", bad));
+    for (float s : Render(a, 4))
+        EXPECT_TRUE(std::isfinite(s));
+    EXPECT_TRUE(std::isnan((*bad)[0])) << "the shared samples are untouched";
+    const SoundId none = a.AddSharedSound("none", nullptr);
+    EXPECT_TRUE(none.valid());
+    EXPECT_EQ(a.Duration(none), 0.0f);
+    a.Play(none);
+    Render(a, 4);
 }
 
 // While a device renders on its own thread, commands wait for it in a fixed queue; a full

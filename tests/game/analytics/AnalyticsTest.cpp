@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
 #include "engine/services/Analytics.h"
-#include "game/GameTypes.h"
 #include "game/analytics/AppsflyerSDKInitializer.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/core/StoreKeys.h"
 #include "tests/LogCapture.h"
 #include "tests/game/ContentWorld.h"
 #include "tests/game/GameScene.h"
-#include "tests/game/GameTestSupport.h"
 
 using namespace engine;
 using namespace game;
@@ -81,9 +78,9 @@ TEST_F(AnalyticsStartupTest, ComingBackFromAPauseActivatesTheInitialisedSocialSd
 }
 
 TEST(FacebookManagerTest, ASecondManagerStaysUnregisteredButStillTellsTheSdk) {
-    game::test::TempSave save;
-    AnalyticsRecorder& recorder = Analytics::UseRecorder();
-    World world;
+    game::test::ContentWorld content;
+    World& world = content.world;
+    AnalyticsRecorder& recorder = *content.analytics;
     SceneObject& first = world.CreateObject("Social");
     FacebookManager& registered = first.AddComponent<FacebookManager>();
     EXPECT_EQ(Calls(recorder), (std::vector<std::string>{"social Init", "social ActivateApp"}));
@@ -106,11 +103,9 @@ TEST(FacebookManagerTest, ASecondManagerStaysUnregisteredButStillTellsTheSdk) {
 }
 
 TEST(FacebookManagerTest, TheLevelAchievedEventCarriesTheLevelAndAZeroValue) {
-    game::test::TempSave save;
-    RegisterEngineTypes();
-    RegisterGameTypes(ComponentRegistry::Instance());
-    AnalyticsRecorder& recorder = Analytics::UseRecorder();
-    World world;
+    game::test::ContentWorld content;
+    World& world = content.world;
+    AnalyticsRecorder& recorder = *content.analytics;
     SceneObject& o = world.CreateObject("Social");
     o.AddComponent<FacebookManager>();
     recorder.calls.clear();
@@ -130,8 +125,7 @@ TEST(FacebookManagerTest, TheLevelAchievedEventCarriesTheLevelAndAZeroValue) {
 }
 
 TEST(AnalyticsSettingsTest, TheShippedSettingsHoldTheAttributionIdentifiers) {
-    RegisterEngineTypes();
-    SetContentRoot(RUBBLE_CONTENT_DIR);
+    game::test::ContentWorld content{RUBBLE_CONTENT_DIR};
     auto settings =
         AssetLibrary::Instance().Load<AnalyticsSettings>("settings/AnalyticsSettings.json");
     ASSERT_NE(settings, nullptr);
@@ -149,7 +143,7 @@ TEST(LevelEventsTest, EveryLevelSceneStartReportsTheLevelCounter) {
         SCOPED_TRACE(expected);
         testscene::GameScene scene;
         if (saved) scene.save.store().SetInt(StoreKeys::LevelCounter, saved);
-        AnalyticsRecorder& recorder = Analytics::UseRecorder();
+        AnalyticsRecorder& recorder = *scene.analytics;
         scene.Build();
         scene.world.RunFrames(1);
         ASSERT_EQ(recorder.calls.size(), 1u);

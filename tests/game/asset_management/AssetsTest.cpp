@@ -5,15 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "game/GameTypes.h"
 #include "game/asset_management/Assets.h"
 #include "game/configs/items/ItemConfigBase.h"
 #include "game/core/TuningAssets.h"
 #include "game/gameplay/stack/ItemStack.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -23,10 +21,7 @@ namespace {
 // The asset database belongs to the authoring tools: while the game runs every search comes
 // back empty, even over a content folder full of assets.
 TEST(AssetsTest, EverySearchYieldsNothingWhileTheGameRuns) {
-    World world;
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    RegisterEngineTypes();
-    RegisterGameTypes(ComponentRegistry::Instance());
+    game::test::ContentWorld content;
     EXPECT_STREQ(Assets::DefaultPath, "Assets");
     for (const std::string& path :
          {std::string(Assets::DefaultPath), std::string("asset_management")}) {

@@ -14,6 +14,8 @@
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/GameManager.h"
 #include "game/demolisher/Ball.h"
+#include "game/demolisher/Demolisher.h"
+#include "game/demolisher/StackController.h"
 #include "game/gameplay/stack/ItemPool.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/ui/InGameMenu.h"
@@ -107,6 +109,41 @@ TEST_F(GameAudioTest, AHitABreakAndAPaymentEachSoundOnce) {
 
     // Heard: the mixer has something to render.
     EXPECT_GT(RenderLoudest(4800), 0.0f);
+}
+
+// A house whose last part falls rumbles with a sound of its own, a lone part's break does not;
+// the cargo filling up sounds once, and its label says where to go.
+TEST_F(GameAudioTest, AFallenHouseAndAFullCargoHaveTheirOwnSounds) {
+    engine::SceneObject* house = world.Find("Island1/Buildings/LongHouse3");
+    ASSERT_NE(house, nullptr);
+    std::vector<game::BuildPart*> parts;
+    house->GetComponentsInChildren(parts);
+    ASSERT_GE(parts.size(), 2u);
+    parts[0]->HP = 0.0f;
+    content.RunFrames(3);
+    EXPECT_EQ(Plays(sounds.houseCollapse), 0);
+    for (game::BuildPart* part : parts)
+        part->HP = 0.0f;
+    content.RunFrames(30);
+    EXPECT_EQ(Plays(sounds.houseCollapse), 1);
+    EXPECT_NE(sounds.houseCollapse, sounds.partBreak);
+
+    game::Demolisher* vehicle = game::GameManager::Instance->Demolisher.Get();
+    game::StackController* cargo =
+        vehicle->sceneObject().GetComponentInChildren<game::StackController>(true);
+    ASSERT_NE(cargo, nullptr);
+    cargo->OnStackFullEvent.Raise();
+    content.RunFrames(2);
+    EXPECT_EQ(Plays(sounds.cargoFull), 1);
+    engine::SceneObject* label = world.Find("UI/InGameMenu/MaxStack");
+    ASSERT_NE(label, nullptr);
+    std::vector<engine::Text*> texts;
+    label->GetComponentsInChildren(texts, true);
+    std::string said;
+    for (const engine::Text* t : texts)
+        said += t->text() + " ";
+    EXPECT_NE(said.find("FULL"), std::string::npos);
+    EXPECT_NE(said.find("Sell at the factory"), std::string::npos);
 }
 
 TEST_F(GameAudioTest, PurchasesAndRefusalsSoundAtTheUpgradeMenu) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/view/Mesh.h"
@@ -13,8 +12,8 @@
 #include "game/buildings/Obstacle.h"
 #include "game/buildings/SuperBuilding.h"
 #include "game/core/Layers.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/GameScene.h"
-#include "tests/game/GameTestSupport.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -35,10 +34,8 @@ double RunUntil(engine::World& w, const std::function<bool()>& done, double limi
 
 // Ground, an obstacle of two kinematic box pieces under a root whose box collider blocks the
 // way, and a ball that rolls into it.
-class ObstacleTest : public ::testing::Test {
+class ObstacleTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
-    ObstacleTest() { engine::InstallEngineSystems(world); }
-
     void Build(bool specific, const std::string& ballTag) {
         engine::World::ActivationBatch batch(world);
         SceneObject& ground = world.CreateObject("Ground");
@@ -77,7 +74,6 @@ protected:
     void Launch() { ballBody->SetVelocity({12, 0, 0}); }
     bool Loose() const { return !pieceBodies[0]->isKinematic(); }
 
-    engine::World world;
     SceneObject* root = nullptr;
     SceneObject* ball = nullptr;
     engine::Rigidbody* rootBody = nullptr;

@@ -14,7 +14,7 @@
 #include "game/level_management/Island.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -67,11 +67,7 @@ struct LevelScene {
     std::vector<int> cashEvents;
 };
 
-class GameManagerTest : public ::testing::Test {
-protected:
-    game::test::TempSave save;
-    World world;
-};
+class GameManagerTest : public ::testing::Test, protected game::test::ContentWorld {};
 
 TEST_F(GameManagerTest, FirstRunStartsWithNothingAndLeavesTheIslandsAsBuilt) {
     LevelScene scene(world);
@@ -233,12 +229,11 @@ TEST_F(GameManagerTest, PulsesOnlyWhileVibrationIsOnFromTheSceneStart) {
 }
 
 TEST_F(GameManagerTest, ReportsTheLevelStartWithTheMenusLevelCounter) {
-    AnalyticsRecorder& analytics = Analytics::UseRecorder();
     save.store().SetInt(StoreKeys::LevelCounter, 41);
     LevelScene scene(world);
     world.RunFrames(2);
-    ASSERT_EQ(analytics.calls.size(), 1u);
-    const AnalyticsCall& call = analytics.calls[0];
+    ASSERT_EQ(analytics->calls.size(), 1u);
+    const AnalyticsCall& call = analytics->calls[0];
     EXPECT_EQ(call.service, "attribution");
     EXPECT_EQ(call.name, "LEVEL_STARTED");
     EXPECT_EQ(call.params, (std::map<std::string, std::string>{{"LEVEL_NUMBER", "41"}}));

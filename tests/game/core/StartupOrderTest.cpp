@@ -11,7 +11,7 @@
 #include "game/demolisher/StackController.h"
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -19,11 +19,7 @@ using game::test::SetField;
 
 namespace {
 
-class StartupOrderTest : public ::testing::Test {
-protected:
-    game::test::TempSave save;
-    World world;
-};
+class StartupOrderTest : public ::testing::Test, protected game::test::ContentWorld {};
 
 // The scene lists every dependent before what it depends on, so only the execution orders
 // declared on the types can give the results below.

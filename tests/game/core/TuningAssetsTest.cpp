@@ -2,26 +2,20 @@
 
 #include <string>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
-#include "game/GameTypes.h"
 #include "game/core/Layers.h"
 #include "game/core/StoreKeys.h"
 #include "game/core/TuningAssets.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class TuningAssetsTest : public ::testing::Test {
+class TuningAssetsTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
-    void SetUp() override {
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_CONTENT_DIR);
-    }
+    TuningAssetsTest() : ContentWorld(RUBBLE_CONTENT_DIR) {}
 };
 
 TEST_F(TuningAssetsTest, TheGamesTuningLoadsFromContent) {

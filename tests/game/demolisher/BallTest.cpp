@@ -61,6 +61,7 @@ protected:
             target.AddComponent<engine::BoxCollider>();
             target.SetLayer(layer);
             if (kind == Target::Part) {
+                target.AddComponent<engine::MeshRenderer>();
                 part = &target.AddComponent<game::BuildPart>();
                 w.CreateObject("Fragments", &holder->transform());
             } else if (kind == Target::Building) {
@@ -77,13 +78,14 @@ protected:
     }
 
     // Sends the ball into the target and parks it away as soon as it touches something.
-    void Swing() {
+    void Swing(float speed = 10.0f) {
         const int before = counter->contacts;
-        ballBody->SetVelocity(Vec3(10, 0, 0));
+        ballBody->SetVelocity(Vec3(speed, 0, 0));
         for (int frame = 0; frame < 60 && counter->contacts == before; ++frame)
             scene.world.RunFrames(1);
         ASSERT_EQ(counter->contacts, before + 1) << "the ball reaches the target";
         shakeAtContact = scene.cameras->shakeTimer();
+        burstAtContact = static_cast<int>(vfx->particles().size());
         ballBody->SetVelocity(Vec3(0.0f));
         ballObject().transform().SetPosition(Parked);
         scene.world.RunFrames(2);
@@ -103,6 +105,7 @@ protected:
     game::SuperBuilding* building = nullptr;
     int hitEvents = 0;
     float shakeAtContact = 0.0f;  // the camera's shake timer in the frame of the last contact
+    int burstAtContact = 0;       // hit particles flying in that frame
 };
 
 struct HitCase {
@@ -177,6 +180,26 @@ TEST_F(BallTest, HittingABuildingShakesItInPlace) {
     building->ShakeBuild();  // a second hit while the first shake still runs
     scene.world.RunSeconds(1.1f);
     EXPECT_NEAR(glm::length(building->transform().position() - home), 0.0f, 1e-5f);
+}
+
+// Every hit answers: what was struck flashes and fades back, and the burst grows with the speed
+// of the impact.
+TEST_F(BallTest, TheStruckPartFlashesAndAHarderHitThrowsABiggerBurst) {
+    Build(Target::Part, game::Layers::Building);
+    const engine::MeshRenderer& look = *part->sceneObject().GetComponent<engine::MeshRenderer>();
+    const engine::Color own = look.drawColor();
+
+    Swing(3.0f);
+    EXPECT_GT(look.tintAmount(), 0.0f) << "flashing just after the hit";
+    const int gentle = burstAtContact;
+    scene.world.RunSeconds(1.2f);  // the flash and the burst are over
+    EXPECT_EQ(look.tintAmount(), 0.0f);
+    EXPECT_EQ(look.drawColor().r, own.r);
+    EXPECT_TRUE(vfx->particles().empty());
+
+    Swing(14.0f);
+    EXPECT_GT(gentle, 0);
+    EXPECT_GT(burstAtContact, 2 * gentle) << "gentle " << gentle << ", hard " << burstAtContact;
 }
 
 }  // namespace

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/GameTypes.h"
 #include "game/demolisher/Demolisher.h"
 #include "game/demolisher/MagneticField.h"
 #include "game/demolisher/StackController.h"
@@ -32,7 +30,6 @@ public:
     // starts size the cargo). `more` adds to the scene before it wakes.
     void BuildCargo(int capacity, int stackCount = 1, float fieldSize = 1.0f,
                     const std::function<void()>& more = {}) {
-        game::RegisterGameTypes(engine::ComponentRegistry::Instance());  // clones remap references
         startParams->StartMaxStack = capacity;
         upgrades = std::make_shared<game::UpgradesSetting>();
         upgrades->StackIncreasePerLevel = 4;

@@ -15,7 +15,7 @@
 #include "game/demolisher/StackController.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
@@ -98,11 +98,7 @@ struct VehicleScene {
     std::map<std::string, std::vector<SceneObject*>> tiers;
 };
 
-class DemolisherTest : public ::testing::Test {
-protected:
-    game::test::TempSave save;
-    World world;
-};
+class DemolisherTest : public ::testing::Test, protected game::test::ContentWorld {};
 
 TEST_F(DemolisherTest, FirstRunUsesTheStartParamsAndShowsTierZero) {
     VehicleScene scene(world);

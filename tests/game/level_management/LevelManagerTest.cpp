@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
-#include "engine/services/Analytics.h"
-#include "game/GameTypes.h"
 #include "game/level_management/LevelManager.h"
 #include "tests/game/ContentWorld.h"
 
@@ -23,13 +19,7 @@ namespace {
 
 class LevelManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Analytics::UseRecorder();
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-        Random::InitState(7);
-    }
+    void SetUp() override { Random::InitState(7); }
 
     // A build list of `count` levels "L0".."L<count-1>" (all the same small scene) and one
     // scene that is no level, "Menu", at the end.
@@ -42,14 +32,13 @@ protected:
         }
         list.scenes.push_back({"Menu", "levels/Level.json"});
         settings->levelsRange = range;
-        scenes =
-            &world->AddSystem<SceneManager>(SceneManager::SystemOrder, *world, std::move(list));
+        scenes = &content->UseScenes(std::move(list));
         scenes->LoadSceneNow(0);
     }
 
     // The manager lives on its own object that survives scene loads, as a boot scene's would.
     LevelManager& AddManager() {
-        SceneObject& o = world->CreateObject("Levels");
+        SceneObject& o = world().CreateObject("Levels");
         o.MarkSurviveSceneLoads();
         LevelManager& manager = o.AddComponent<LevelManager>();
         SetField(manager, "settings", std::shared_ptr<Asset>(settings));
@@ -60,24 +49,22 @@ protected:
     int PlayNext(LevelManager& manager) {
         const int played = manager.LevelLoadIndex();
         manager.LoadLevel();
-        world->RunFrames(1);
+        world().RunFrames(1);
         EXPECT_EQ(scenes->activeSceneName(), "L" + std::to_string(played));
         manager.LevelComplete();
         return played;
     }
 
-    KeyValueStore& Store() { return save.store(); }
+    World& world() { return content->world; }
+    KeyValueStore& Store() { return content->save.store(); }
 
-    void RunFrameOfLoad() { game::test::RunFrames(*world); }
-
-    // A world of its own for each case of a table.
+    // A world and a save of their own for each case of a table.
     void NewWorld() {
-        world.reset();
-        world = std::make_unique<World>();
+        content.reset();
+        content.emplace();
     }
 
-    game::test::TempSave save;
-    std::unique_ptr<World> world = std::make_unique<World>();
+    std::optional<game::test::ContentWorld> content{std::in_place};
     SceneManager* scenes = nullptr;
     std::shared_ptr<LevelManagerSettings> settings;
 };
@@ -118,7 +105,6 @@ TEST_F(LevelManagerTest, ASingleLoopingLevelIsPlayedAgainAndAgain) {
     };
     for (const Case& c : {Case{{5, 5}, 5}, Case{{3, 4}, 3}}) {
         SCOPED_TRACE(c.range.x);
-        Store().DeleteAll();
         NewWorld();
         UseLevels(6, c.range);
         LevelManager& manager = AddManager();
@@ -159,21 +145,21 @@ TEST_F(LevelManagerTest, RestartingAfterAPauseReloadsTheLevelAtFullSpeed) {
     UseLevels(3, {0, 2});
     scenes->LoadSceneNow(1);
     LevelManager& manager = AddManager();
-    ObjPtr<SceneObject> ground = world->Find("Ground");
+    ObjPtr<SceneObject> ground = world().Find("Ground");
     Time::SetTimeScale(0.0f);
 
     manager.RestartCurrentLevel();
-    world->RunFrames(1);
+    world().RunFrames(1);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     EXPECT_FALSE(ground) << "the level was loaded again";
     EXPECT_EQ(scenes->activeSceneName(), "L1");
 
-    ground = world->Find("Ground");
+    ground = world().Find("Ground");
     Time::SetTimeScale(0.0f);
     manager.RestartCurrentLevelAsync();
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
     for (int frame = 0; frame < 5000 && ground; ++frame)
-        RunFrameOfLoad();
+        content->RunFrames();
     EXPECT_FALSE(ground);
     EXPECT_EQ(scenes->activeSceneName(), "L1");
 }
@@ -186,7 +172,7 @@ TEST_F(LevelManagerTest, ABackgroundLoadReportsRisingProgress) {
     manager.LoadLevelAsync();
     std::vector<float> seen{manager.GetLoadProgress()};
     for (int frame = 0; frame < 5000 && scenes->activeSceneName() != "L2"; ++frame) {
-        RunFrameOfLoad();
+        content->RunFrames();
         seen.push_back(manager.GetLoadProgress());
     }
     EXPECT_EQ(scenes->activeSceneName(), "L2");
@@ -208,10 +194,9 @@ TEST_F(LevelManagerTest, TheBootSceneGoesOnToTheSavedLevel) {
         SCOPED_TRACE(c.savedIndex);
         NewWorld();
         Store().SetInt("levelIndex", c.savedIndex);
-        scenes = &world->AddSystem<SceneManager>(SceneManager::SystemOrder, *world,
-                                                 BuildList::Load("levels/build.json"));
+        scenes = &content->UseScenes(BuildList::Load("levels/build.json"));
         scenes->LoadSceneNow(0);
-        world->RunFrames(2);
+        world().RunFrames(2);
         EXPECT_EQ(scenes->activeSceneName(), c.scene);
     }
 }

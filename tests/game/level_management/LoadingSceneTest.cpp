@@ -3,14 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/core/Core.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/data/SceneManager.h"
-#include "engine/services/Analytics.h"
 #include "engine/view/UI.h"
-#include "game/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/LoadingScreen.h"
 #include "game/level_management/SceneCycle.h"
@@ -23,19 +18,12 @@ namespace {
 
 // The fixture build list: a boot scene, three level scenes at 1, 2 and 3 and the loading scene
 // at 4.
-class LoadingSceneTest : public ::testing::Test {
+class LoadingSceneTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
     void SetUp() override {
-        Analytics::UseRecorder();
-        RegisterEngineTypes();
-        RegisterGameTypes(ComponentRegistry::Instance());
-        SetContentRoot(RUBBLE_TEST_DATA_DIR);
-        scenes = &world.AddSystem<SceneManager>(SceneManager::SystemOrder, world,
-                                                BuildList::Load("levels/build.json"));
+        UseScenes(BuildList::Load("levels/build.json"));
         scenes->SetObjectsPerFrame(1);  // a level builds over several frames
     }
-
-    void RunFrameOfLoad() { game::test::RunFrames(world); }
 
     // Runs frames while the loading scene shows, recording its bar after each frame it is drawn
     // in. The frame that builds the loading scene ends before the scene's start; every later
@@ -44,7 +32,7 @@ protected:
         std::vector<float> fills;
         bool built = false;
         for (int frame = 0; frame < 5000; ++frame) {
-            RunFrameOfLoad();
+            RunFrames();
             if (scenes->activeSceneIndex() != SceneCycle::LoadingScene) {
                 if (built) break;
                 continue;
@@ -59,10 +47,6 @@ protected:
         }
         return fills;
     }
-
-    game::test::TempSave save;
-    World world;
-    SceneManager* scenes = nullptr;
 };
 
 TEST_F(LoadingSceneTest, EachLastIslandGoesOnToTheNextLevelSceneThroughTheLoadingScene) {
@@ -90,7 +74,7 @@ TEST_F(LoadingSceneTest, TheLoadingSceneLoadsTheFirstLevelOnAFreshInstall) {
     EXPECT_GE(fill->GetComponent<Image>()->fillAmount(), 0.05f);
     EXPECT_EQ(world.Find("Canvas/Loader")->GetComponent<LoadingScreen>()->SceneToLoad(), 1);
     for (int frame = 0; frame < 5000 && scenes->activeSceneIndex() == 4; ++frame)
-        RunFrameOfLoad();
+        RunFrames();
     EXPECT_EQ(scenes->activeSceneName(), "Level1");
 }
 

@@ -6,6 +6,7 @@
 
 #include "game/core/StoreKeys.h"
 #include "game/tutorial/DownLookArrow.h"
+#include "tests/game/ContentWorld.h"
 #include "tests/game/tutorial/TutorialScene.h"
 
 using engine::Vec3;
@@ -180,8 +181,8 @@ class DownLookArrowTest : public ::testing::TestWithParam<BobCase> {};
 
 TEST_P(DownLookArrowTest, TheMarkerBobsAroundItsRestPositionFromItsPhase) {
     const BobCase& c = GetParam();
-    game::test::TempSave save;
-    engine::World world;
+    game::test::ContentWorld content;
+    engine::World& world = content.world;
     const Vec3 rest(2.0f, 5.0f, -3.0f);
     engine::SceneObject* parent = nullptr;
     game::DownLookArrow* marker = nullptr;

@@ -7,9 +7,8 @@
 
 #include "engine/core/Core.h"
 #include "engine/data/ComponentRegistry.h"
-#include "game/GameTypes.h"
 #include "game/ui/Backup.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using engine::SceneObject;
 
@@ -21,7 +20,7 @@ const char* const Looks[] = {"_attackButtonActive",  "_attackButtonUnactive",
                              "_carButtonActive",     "_carButtonUnactive"};
 
 // The tabbed panel with its three pages and six tab looks, all showing as the scene left them.
-class BackupTest : public ::testing::Test {
+class BackupTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
     BackupTest() {
         engine::World::ActivationBatch batch(world);
@@ -47,8 +46,6 @@ protected:
         return shown;
     }
 
-    game::test::TempSave save;
-    engine::World world;
     game::Backup* panel = nullptr;
     std::map<std::string, SceneObject*> objects;
 };
@@ -81,7 +78,6 @@ TEST_F(BackupTest, ATabShowsItsPageItsSelectedLookAndTheOtherTabsUnselected) {
 }
 
 TEST_F(BackupTest, TabButtonsReachThePanelThroughTheRegistry) {
-    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
     world.RunFrames(1);
     engine::ButtonBinding car;
     car.argKind = engine::ButtonBinding::ArgKind::String;

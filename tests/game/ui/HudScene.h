@@ -45,17 +45,14 @@ public:
         for (int i = 0; i < 4; ++i)
             list.scenes.push_back({"Level" + std::to_string(i), "x.json"});
         list.scenes.push_back({"Loading", "hud/loading.json"});
-        scenes = &scene.world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder,
-                                                              scene.world, list);
+        scenes = &scene.UseScenes(list);
     }
 
     void Build() {
         scene.Build([this] { AddObjects(); });
     }
 
-    engine::AnalyticsRecorder& analytics() {
-        return static_cast<engine::AnalyticsRecorder&>(engine::Analytics::CurrentBackend());
-    }
+    engine::AnalyticsRecorder& analytics() { return *scene.analytics; }
     // The attribution events sent so far with their level number, e.g. "LEVEL_COMPLETE 3".
     std::vector<std::string> LevelEvents() {
         std::vector<std::string> out;

@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/data/ComponentRegistry.h"
-#include "engine/data/Content.h"
 #include "engine/motion/Tween.h"
-#include "game/GameTypes.h"
 #include "game/core/StoreKeys.h"
 #include "game/level_management/SceneCycle.h"
 #include "tests/game/trigger_zones/ZoneTestSupport.h"
@@ -22,15 +18,10 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class InGameMenuTest : public ::testing::Test {
-protected:
-    void SetUp() override { engine::SetContentRoot(RUBBLE_TEST_DATA_DIR); }
-};
-
 // Ten parts and a threshold of 0.6: each break animates the bar for 0.2 s towards broken /
 // counted; the sixth completes the island once its animation ends, the eighth lights the
 // second star (0.8), the ninth the third (0.9); later breaks never report the island again.
-TEST_F(InGameMenuTest, BreaksFillTheBarCompleteTheIslandAndLightTheStars) {
+TEST(InGameMenuTest, BreaksFillTheBarCompleteTheIslandAndLightTheStars) {
     HudScene hud;
     hud.scene.save.store().SetInt(StoreKeys::LevelCounter, 3);
     hud.Build();
@@ -77,7 +68,7 @@ TEST_F(InGameMenuTest, BreaksFillTheBarCompleteTheIslandAndLightTheStars) {
 
 // A break while no part is counted aims the bar at nothing rather than dividing by zero, which
 // would complete an island nobody has touched.
-TEST_F(InGameMenuTest, ABreakWithNoPartCountedLeavesTheBarEmpty) {
+TEST(InGameMenuTest, ABreakWithNoPartCountedLeavesTheBarEmpty) {
     HudScene hud;
     hud.Build();
     hud.Run(0.1f);
@@ -93,7 +84,7 @@ TEST_F(InGameMenuTest, ABreakWithNoPartCountedLeavesTheBarEmpty) {
 
 // Completion opens the congratulation screen and the next-level zone; 2 s of real time later
 // (also at time scale 0) the finish event fires and the screen shrinks away and switches off.
-TEST_F(InGameMenuTest, CompletionShowsTheScreenOpensTheZoneAndFinishesAfterTwoRealSeconds) {
+TEST(InGameMenuTest, CompletionShowsTheScreenOpensTheZoneAndFinishesAfterTwoRealSeconds) {
     HudScene hud;
     hud.Build();
     int finished = 0;
@@ -127,7 +118,7 @@ TEST_F(InGameMenuTest, CompletionShowsTheScreenOpensTheZoneAndFinishesAfterTwoRe
 
 // The vehicle entering the open next-level zone slides the button in to y 300 over 0.5 s;
 // leaving slides it out to -100. While the zone is closed nothing moves.
-TEST_F(InGameMenuTest, NextLevelZoneSlidesTheButtonInAndOut) {
+TEST(InGameMenuTest, NextLevelZoneSlidesTheButtonInAndOut) {
     HudScene hud;
     engine::SceneObject* vehicle = nullptr;
     hud.Build();
@@ -160,7 +151,7 @@ TEST_F(InGameMenuTest, NextLevelZoneSlidesTheButtonInAndOut) {
 // returns the island's lying loot, closes the base, advances and saves island and counter,
 // reports "LEVEL_STARTED" with 42 and slides the islands; the next island then counts its own
 // parts and completes on its own.
-TEST_F(InGameMenuTest, NextIslandResetsAdvancesSavesAndSlidesTheIslands) {
+TEST(InGameMenuTest, NextIslandResetsAdvancesSavesAndSlidesTheIslands) {
     HudScene hud;
     hud.scene.save.store().SetInt(StoreKeys::LevelCounter, 41);
     hud.Build();
@@ -213,7 +204,7 @@ TEST_F(InGameMenuTest, NextIslandResetsAdvancesSavesAndSlidesTheIslands) {
 
 // Only a completed island moves on: a press before completion, or a second press while the
 // button slides out, changes nothing.
-TEST_F(InGameMenuTest, NextIslandMovesOnOncePerCompletedIsland) {
+TEST(InGameMenuTest, NextIslandMovesOnOncePerCompletedIsland) {
     HudScene hud;
     hud.Build();
     hud.Run(0.1f);
@@ -244,7 +235,7 @@ struct SceneCase {
 void PrintTo(const SceneCase& c, std::ostream* os) {
     *os << c.name;
 }
-class LastIslandTest : public InGameMenuTest, public ::testing::WithParamInterface<SceneCase> {};
+class LastIslandTest : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(LastIslandTest, LoadsTheNextSceneThroughTheLoadingScene) {
     HudScene hud({{0.6f, 10}, {0.5f, 2}});
@@ -292,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Cycle, LastIslandTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two completions in a row: the title grows from 0 again and every confetti plays again.
-TEST_F(InGameMenuTest, ASecondCompletionReplaysTheCongratulations) {
+TEST(InGameMenuTest, ASecondCompletionReplaysTheCongratulations) {
     HudScene hud;
     hud.Build();
     hud.Run(0.1f);
@@ -318,7 +309,7 @@ TEST_F(InGameMenuTest, ASecondCompletionReplaysTheCongratulations) {
 
 // The full-cargo label scales in over 1 s and out over 0.5 s; a change of mind mid-way ends
 // where the latest call wants it.
-TEST_F(InGameMenuTest, FullCargoLabelScalesInAndOut) {
+TEST(InGameMenuTest, FullCargoLabelScalesInAndOut) {
     HudScene hud;
     hud.Build();
     auto scale = [&] { return hud.maxStackText->transform().localScale().x; };
@@ -341,7 +332,7 @@ TEST_F(InGameMenuTest, FullCargoLabelScalesInAndOut) {
 }
 
 // Cash shows as a plain decimal without separators, from the game manager's event.
-TEST_F(InGameMenuTest, CashIsAPlainDecimal) {
+TEST(InGameMenuTest, CashIsAPlainDecimal) {
     HudScene hud;
     hud.scene.save.store().SetInt(StoreKeys::CashAmount, 1234567);
     hud.Build();
@@ -352,9 +343,7 @@ TEST_F(InGameMenuTest, CashIsAPlainDecimal) {
 }
 
 // The buttons reach the menu through its registered operations.
-TEST_F(InGameMenuTest, ButtonOperationsAreRegistered) {
-    engine::RegisterEngineTypes();
-    game::RegisterGameTypes(engine::ComponentRegistry::Instance());
+TEST(InGameMenuTest, ButtonOperationsAreRegistered) {
     HudScene hud;
     hud.Build();
     hud.Run(0.1f);

@@ -5,14 +5,14 @@
 #include "game/ui/InGameMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
-#include "tests/game/GameTestSupport.h"
+#include "tests/game/ContentWorld.h"
 
 using namespace engine;
 using namespace game;
 
 namespace {
 
-class UIManagerTest : public ::testing::Test {
+class UIManagerTest : public ::testing::Test, protected game::test::ContentWorld {
 protected:
     // An interface root with the joystick and the two menus somewhere below it.
     SceneObject& BuildInterface(const char* name, bool menuActive = true) {
@@ -27,9 +27,6 @@ protected:
         shop.SetActive(menuActive);
         return root;
     }
-
-    game::test::TempSave save;
-    World world;
 };
 
 TEST_F(UIManagerTest, RegistersAndFindsTheActiveWidgetsBelowIt) {

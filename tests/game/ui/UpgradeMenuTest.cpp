@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data/ComponentRegistry.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/GameTypes.h"
 #include "game/core/BaseController.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
@@ -98,7 +96,6 @@ const Upgrade* const AllUpgrades[] = {&Speed, &Ball, &Body, &Stack};
 class UpgradeMenuTest : public ::testing::Test {
 protected:
     UpgradeMenuTest() {
-        game::RegisterGameTypes(engine::ComponentRegistry::Instance());
         scene.startParams->StartSpeed = 6.0f;
         scene.startParams->StartDamage = 10.0f;
         scene.startParams->StartMaxStack = 7;

@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
-#include "game/GameTypes.h"
 #include "game/gameplay/stack/ItemPool.h"
 #include "game/gameplay/stack/StackTypes.h"
 #include "game/gameplay/stack/interactions/FreeSources.h"
@@ -360,10 +358,8 @@ TEST(InteractionsContent, ReferencesLoadFromAScene) {
 // A reference may name any object: one that implements nothing of the type loads quietly with
 // an empty Value; a clone's reference into its own tree points at the clone's part.
 TEST(InteractionsContent, AReferenceToAnObjectWithoutTheInterfaceLoadsEmpty) {
-    World world;
-    SetContentRoot(RUBBLE_TEST_DATA_DIR);
-    RegisterEngineTypes();
-    RegisterGameTypes(ComponentRegistry::Instance());
+    game::test::ContentWorld content;
+    World& world = content.world;
     LogCapture log;
     ASSERT_NO_THROW(LoadSceneFile(world, "interactions/RefWithoutImplementation.json"));
     world.RunFrames(1);
