@@ -12,6 +12,10 @@ Transform& Component::transform() const {
 World& Component::world() const {
     return _owner->world();
 }
+std::string Component::Describe() const {
+    return Object::Describe() + (_owner ? " on '" + _owner->name() + "'" : std::string());
+}
+
 const std::string& Component::name() const {
     return _owner->name();
 }

@@ -40,6 +40,7 @@ public:
     Transform& transform() const;
     World& world() const;
     const std::string& name() const;
+    std::string Describe() const override;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
 

@@ -1,6 +1,13 @@
 #include "engine/core/Object.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <vector>
+
+#include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
@@ -16,9 +23,24 @@ struct HandleTable {
     std::vector<uint32_t> freeSlots;
 };
 
+// Every object alive when the check runs: between tests, none should be.
+void ReportLiveObjects(std::vector<ProcessState::Leak>& leaks);
+
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    static HandleTable* const table = [] {
+        static HandleTable t;
+        ProcessState::AddLeakCheck(ReportLiveObjects);
+        return &t;
+    }();
+    return *table;
+}
+
+void ReportLiveObjects(std::vector<ProcessState::Leak>& leaks) {
+    const auto& slots = Table().slots;
+    for (size_t i = 1; i < slots.size(); ++i)
+        if (slots[i].object)
+            leaks.push_back(
+                {(uint64_t{slots[i].generation} << 32) | i, slots[i].object->Describe()});
 }
 
 }  // namespace
@@ -52,6 +74,14 @@ Object::Object() {
 }
 
 Object::Object(const Object&) : Object() {}
+
+std::string Object::Describe() const {
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : mangled;
+}
 
 Object::~Object() {
     auto& t = Table();

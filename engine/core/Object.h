@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace engine {
@@ -23,6 +24,9 @@ public:
     // A copy is a new object: identity is never copied.
     Object(const Object&);
     Object& operator=(const Object&) { return *this; }
+
+    // What a leak report calls it: its type, and its object's name where it has one.
+    virtual std::string Describe() const;
 
     uint32_t handleIndex() const { return _handleIndex; }
     uint32_t handleGeneration() const { return _handleGeneration; }

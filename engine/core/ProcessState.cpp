@@ -9,6 +9,7 @@ namespace {
 struct Resets {
     std::mutex mutex;  // holders may be first used on a background thread
     std::vector<std::function<void()>> list;
+    std::vector<std::function<void(std::vector<Leak>&)>> leakChecks;
 };
 
 Resets& All() {
@@ -33,6 +34,25 @@ void Reset() {
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         (*it)();
+}
+
+void AddLeakCheck(std::function<void(std::vector<Leak>&)> check) {
+    Resets& r = All();
+    std::lock_guard lock(r.mutex);
+    r.leakChecks.push_back(std::move(check));
+}
+
+std::vector<Leak> Leaks() {
+    std::vector<std::function<void(std::vector<Leak>&)>> checks;
+    {
+        Resets& r = All();
+        std::lock_guard lock(r.mutex);
+        checks = r.leakChecks;
+    }
+    std::vector<Leak> leaks;
+    for (const auto& check : checks)
+        check(leaks);
+    return leaks;
 }
 
 }  // namespace engine::ProcessState

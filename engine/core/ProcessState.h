@@ -4,7 +4,10 @@
 // process starts with all of it at its defaults; ProcessState::Reset puts it back there, so a
 // test binary can run every case in one process, in any order.
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -15,6 +18,17 @@ void AddReset(std::function<void()> reset);
 // Calls every added reset, the latest added first. Only while no world exists and no background
 // load runs: resets take no locks.
 void Reset();
+
+// Something still alive that a finished test should have let go of: an id that stays the same
+// while it lives, and what it is.
+struct Leak {
+    uint64_t id;
+    std::string what;
+};
+// Adds a check that lists what its holder still keeps alive.
+void AddLeakCheck(std::function<void(std::vector<Leak>&)> check);
+// What every added check lists now.
+std::vector<Leak> Leaks();
 
 }  // namespace ProcessState
 

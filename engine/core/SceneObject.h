@@ -34,6 +34,7 @@ public:
     Transform& transform() const { return *_transform; }
 
     const std::string& name() const { return _name; }
+    std::string Describe() const override { return "scene object '" + _name + "'"; }
     void SetName(std::string name) { _name = std::move(name); }
     const std::string& tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }

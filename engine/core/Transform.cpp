@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -162,6 +163,8 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
         return;
     }
     if (self._destroying) return;
+    RUBBLE_ASSERT(!newParent || newParent->sceneObject()._world == self._world,
+                  "an object moved under a parent of another world");
     Vec3 wp{}, ws{};
     Quat wr{};
     if (keepWorld) {

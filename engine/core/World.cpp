@@ -2,26 +2,50 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <cstdlib>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessState.h"
 
 namespace engine {
 namespace {
 
-World* g_current = nullptr;
+// The worlds that are current, innermost last: every world while it exists, and a world again
+// on top while it steps. Entries leave by identity, so worlds may go in any order.
+struct CurrentWorlds {
+    std::vector<World*> stack;
+};
+
+std::vector<World*>& Stack() {
+    static CurrentWorlds worlds;
+    return worlds.stack;
+}
+
+void Push(World* world) {
+    Stack().push_back(world);
+}
+
+// Removes the innermost entry of the world.
+void Pop(World* world) {
+    auto& stack = Stack();
+    auto it = std::find(stack.rbegin(), stack.rend(), world);
+    RUBBLE_ASSERT(it != stack.rend(), "a world left the current stack twice");
+    if (it != stack.rend()) stack.erase(std::next(it).base());
+}
 
 // A stepping world is the current one while it steps: its components read Time:: and
 // Instantiate through World::Current().
 class CurrentWhileStepping {
 public:
-    explicit CurrentWhileStepping(World* world) : _outer(g_current) { g_current = world; }
-    ~CurrentWhileStepping() { g_current = _outer; }
+    explicit CurrentWhileStepping(World* world) : _world(world) { Push(world); }
+    ~CurrentWhileStepping() { Pop(_world); }
     CurrentWhileStepping(const CurrentWhileStepping&) = delete;
     CurrentWhileStepping& operator=(const CurrentWhileStepping&) = delete;
 
 private:
-    World* _outer;
+    World* _world;
 };
 
 bool ByOrder(const Component* a, const Component* b) {
@@ -40,8 +64,8 @@ bool DestroyPending(const Component& c) {
 
 }  // namespace
 
-World::World() : _previous(g_current) {
-    g_current = this;
+World::World() {
+    Push(this);
 }
 
 World::~World() {
@@ -60,14 +84,24 @@ World::~World() {
     _objects.clear();
     while (!_systems.empty())
         _systems.pop_back();
-    if (g_current == this) g_current = _previous;
+    // Every entry of this world goes, wherever it stands: a world destroyed out of creation
+    // order leaves the others current, never a freed one.
+    auto& stack = Stack();
+    std::erase(stack, this);
 }
 
 World& World::Current() {
-    return *g_current;
+    World* world = CurrentOrNull();
+    if (!world) {
+        // A use without any world would write through a null reference; stop here instead.
+        std::fputs("World::Current() called while no world exists\n", stderr);
+        std::abort();
+    }
+    return *world;
 }
 World* World::CurrentOrNull() {
-    return g_current;
+    const auto& stack = Stack();
+    return stack.empty() ? nullptr : stack.back();
 }
 
 // ---------------------------------------------------------------- objects
@@ -75,6 +109,8 @@ World* World::CurrentOrNull() {
 SceneObject& World::NewObject(std::string name, Transform* parent, bool activeSelf) {
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name)));
     SceneObject& o = *owned;
+    RUBBLE_ASSERT(!parent || parent->sceneObject()._world == this,
+                  "an object made under a parent of another world");
     o._worldSlot = _objects.size();
     o._activeSelf = activeSelf;
     o._sceneHandle = _activeSceneHandle;
@@ -145,12 +181,15 @@ SceneObject& World::Instantiate(const SceneObject& original, const Vec3& positio
 }
 
 void World::Destroy(SceneObject& object) {
+    RUBBLE_ASSERT(object._world == this, "an object destroyed through a world it is not in");
     if (object._destroyPending) return;
     object._destroyPending = true;
     _destroyQueue.emplace_back(&object);
 }
 
 void World::Destroy(Component& component) {
+    RUBBLE_ASSERT(component._owner && component._owner->_world == this,
+                  "a component destroyed through a world it is not in");
     if (&component == component._owner->_transform) {
         Log::Problem("Destroy: the transform of '{}' cannot be removed; destroy the object instead",
                      component._owner->_name);

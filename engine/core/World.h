@@ -26,8 +26,9 @@ public:
     virtual void EndOfFrame() {}  // after the deferred destroys (pending scene loads)
 };
 
-// Owns the scene objects, runs the lifecycle and the frame loop. One world is current at a time
-// (the last one constructed); the static helpers use it.
+// Owns the scene objects, runs the lifecycle and the frame loop. One world is current at a time:
+// the one stepping, else the latest made of those still alive (worlds may be destroyed in any
+// order); the static helpers use it.
 //
 // One frame: input; physics steps while the accumulator holds a fixed step (physics-step calls,
 // physics-step routines, systems' physics step: tweens, world step, contacts); frame updates;
@@ -40,6 +41,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // Stops the process when no world exists: a caller that may run without one asks
+    // CurrentOrNull.
     static World& Current();
     static World* CurrentOrNull();
 
@@ -185,7 +188,6 @@ private:
     int _activeSceneHandle = 0;
     bool _quitRequested = false;
     bool _shuttingDown = false;
-    World* _previous = nullptr;
 };
 
 template <class T, class... A>

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BallJoint.h"
@@ -167,6 +168,7 @@ void PhysicsWorld::RefilterAll() {
 // ------------------------------------------------------------------------------ colliders
 
 void PhysicsWorld::RegisterCollider(Collider& c) {
+    RUBBLE_ASSERT(!c._registered, "a collider registered twice");
     c._world = this;
     c._transform = &c.transform();
     c._registered = true;
@@ -424,6 +426,7 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 // ---------------------------------------------------------------------------------- joints
 
 void PhysicsWorld::RegisterJoint(BallJoint& j) {
+    RUBBLE_ASSERT(!j._registered, "a joint registered twice");
     j._world = this;
     j._registered = true;
     _joints.push_back(&j);

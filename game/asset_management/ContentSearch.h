@@ -10,6 +10,7 @@
 #include "engine/core/Core.h"
 #include "engine/data/Content.h"
 #include "engine/data/SceneLoader.h"
+#include "game/asset_management/AssetSearch.h"
 
 namespace game {
 
@@ -18,13 +19,11 @@ namespace game {
 // object). Identifiers are content paths. Results are sets: each object at most once, no order.
 // Meant for tools and diagnostics; nothing in play calls it. Files that cannot be read are
 // passed over (and logged when LogEnabled).
-class ContentSearch {
+class ContentSearch : public AssetSearch<ContentSearch> {
 public:
     // The content root itself.
     static constexpr const char* DefaultPath = ".";
     static constexpr bool LogEnabled = false;
-
-    enum ObjFlags : int { SceneObjects = 1, DataAssets = 2 };
 
     // Content paths of the data assets of `type` (or a type derived from it) under `path`,
     // sorted. `typeid(engine::Asset)` matches every data asset.
@@ -40,104 +39,21 @@ public:
     // Content paths of the prefab files under `path`, sorted.
     static std::vector<std::string> FindTemplateGuids(const std::string& path = DefaultPath);
 
-    // Adds every data asset of type T under `path` to `output`.
-    template <class T>
-    static std::unordered_set<std::shared_ptr<T>>& Find(
-        std::unordered_set<std::shared_ptr<T>>& output, const std::string& path = DefaultPath) {
-        for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
-            if (std::shared_ptr<T> asset = LoadAs<T>(file)) output.insert(asset);
-        return output;
-    }
-    template <class T>
-    static std::unordered_set<std::shared_ptr<T>> Find(const std::string& path = DefaultPath) {
-        std::unordered_set<std::shared_ptr<T>> output;
-        Find(output, path);
-        return output;
-    }
-    // The first data asset of type T under `path` (by content path), or empty.
-    template <class T>
-    static std::shared_ptr<T> FindSingleObject(const std::string& path = DefaultPath) {
-        for (const std::string& file : FindAssetsGuids(path, typeid(engine::Asset)))
-            if (std::shared_ptr<T> asset = LoadAs<T>(file)) return asset;
-        return nullptr;
-    }
-
-    // Find spread over frames: a routine (start it on a component) that loads `yieldEvery`
-    // files per frame (at least one) and reports the share done after each file. `output`
-    // must outlive the routine.
-    template <class T>
-    static engine::Routine FindRoutine(std::unordered_set<std::shared_ptr<T>>& output,
-                                       std::function<void(float)> onProgressUpdated,
-                                       std::string path = DefaultPath, int yieldEvery = 1) {
-        const std::vector<std::string> files = FindAssetsGuids(path, typeid(engine::Asset));
-        const int every = yieldEvery < 1 ? 1 : yieldEvery;
-        for (size_t i = 0; i < files.size(); ++i) {
-            if (std::shared_ptr<T> asset = LoadAs<T>(files[i])) output.insert(asset);
-            if (onProgressUpdated)
-                onProgressUpdated(static_cast<float>(i + 1) / static_cast<float>(files.size()));
-            if ((i + 1) % static_cast<size_t>(every) == 0) co_await engine::NextFrame();
-        }
-        co_await engine::NextFrame();
-    }
-
-    // For each prefab template under `path`: every T on it and its descendants, inactive ones
-    // included. The templates are built once per world (engine::PrefabTemplate) and never run.
-    template <class T>
-    static std::unordered_set<T*>& FindInSceneObjects(std::unordered_set<T*>& assetsFound,
-                                                      const std::string& path = DefaultPath) {
-        engine::World* world = engine::World::CurrentOrNull();
-        if (!world) return assetsFound;
-        std::vector<T*> found;
-        for (const std::string& file : FindTemplateGuids(path)) {
-            engine::SceneObject* root = TemplateOf(*world, file);
-            if (!root) continue;
-            root->GetComponentsInChildren(found, true);
-            assetsFound.insert(found.begin(), found.end());
-        }
-        return assetsFound;
-    }
-    template <class T>
-    static std::unordered_set<T*> FindInSceneObjects(const std::string& path = DefaultPath) {
-        std::unordered_set<T*> found;
-        FindInSceneObjects(found, path);
-        return found;
-    }
-
-    // Fills `assetsBase` with the TBase assets under `path`, then adds those that are also
-    // TTarget to `assetsFound`.
-    template <class TTarget, class TBase>
-    static std::unordered_set<TTarget*>& FindObjects(
-        std::unordered_set<TTarget*>& assetsFound,
-        std::unordered_set<std::shared_ptr<TBase>>& assetsBase,
-        const std::string& path = DefaultPath) {
-        Find(assetsBase, path);
-        for (const std::shared_ptr<TBase>& asset : assetsBase)
-            if (auto* target = dynamic_cast<TTarget*>(asset.get())) assetsFound.insert(target);
-        return assetsFound;
-    }
-    template <class TTarget, class TBase>
-    static std::unordered_set<TTarget*> FindObjects(const std::string& path = DefaultPath) {
-        std::unordered_set<TTarget*> found;
-        std::unordered_set<std::shared_ptr<TBase>> base;
-        FindObjects(found, base, path);
-        return found;
-    }
-
-    // Everything under `path` that implements T: components of prefab templates (SceneObjects)
-    // and data assets (DataAssets). Data assets stay loaded in the asset library, so the
-    // pointers stay valid until it is cleared.
-    template <class T>
-    static std::unordered_set<T*> FindInterface(int flags, const std::string& path = DefaultPath) {
-        std::unordered_set<T*> found;
-        if (flags & SceneObjects) FindInSceneObjects(found, path);
-        if (flags & DataAssets) {
-            std::unordered_set<std::shared_ptr<engine::Asset>> assets;
-            FindObjects(found, assets, path);
-        }
-        return found;
-    }
-
 private:
+    friend class AssetSearch<ContentSearch>;
+    // Every data asset file: which hold a T shows once each is loaded.
+    template <class T>
+    static std::vector<std::string> AssetFiles(const std::string& path) {
+        return FindAssetsGuids(path, typeid(engine::Asset));
+    }
+    // The prefab templates are built once per world (engine::PrefabTemplate) and never run;
+    // without a world there are none.
+    static void Templates(const std::string& path, std::vector<engine::SceneObject*>& out) {
+        engine::World* world = engine::World::CurrentOrNull();
+        if (!world) return;
+        for (const std::string& file : FindTemplateGuids(path))
+            if (engine::SceneObject* root = TemplateOf(*world, file)) out.push_back(root);
+    }
     template <class T>
     static std::shared_ptr<T> LoadAs(const std::string& file) {
         return std::dynamic_pointer_cast<T>(LoadAsset(file));

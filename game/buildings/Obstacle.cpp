@@ -13,17 +13,6 @@ void ObstaclePiece::Inhumation() {
     StartRoutine(SetColliderDisableWithDelay(ColliderDelay, ObjectDelay));
 }
 
-engine::Routine ObstaclePiece::SetColliderDisableWithDelay(float time, float offTime) {
-    co_await engine::WaitRealSeconds(time);
-    if (engine::MeshCollider* collider = _collider.Get()) collider->SetEnabled(false);
-    StartRoutine(SetObjectDisableWithDelay(offTime));
-}
-
-engine::Routine ObstaclePiece::SetObjectDisableWithDelay(float time) {
-    co_await engine::WaitRealSeconds(time);
-    sceneObject().SetActive(false);
-}
-
 void Obstacle::Create() {
     _rigidbodies.clear();
     _obstaclePieces.clear();
@@ -60,17 +49,6 @@ void Obstacle::BreakApart() {
 void Piece::OnEnable() {
     _collider.Reset(GetComponent<engine::BoxCollider>());
     StartRoutine(SetColliderDisableWithDelay(ColliderDelay, ObjectDelay));
-}
-
-engine::Routine Piece::SetColliderDisableWithDelay(float time, float offTime) {
-    co_await engine::WaitRealSeconds(time);
-    if (engine::BoxCollider* collider = _collider.Get()) collider->SetEnabled(false);
-    StartRoutine(SetObjectDisableWithDelay(offTime));
-}
-
-engine::Routine Piece::SetObjectDisableWithDelay(float time) {
-    co_await engine::WaitRealSeconds(time);
-    sceneObject().SetActive(false);
 }
 
 }  // namespace game

@@ -9,10 +9,28 @@
 
 namespace game {
 
+// What both piece kinds do when buried: after `time` seconds of real time the collider goes, so
+// the piece sinks through the ground, and `offTime` seconds later its object switches off.
+template <class ColliderT>
+class BuriedPiece : public engine::Component {
+protected:
+    engine::Routine SetColliderDisableWithDelay(float time, float offTime) {
+        co_await engine::WaitRealSeconds(time);
+        if (ColliderT* collider = _collider.Get()) collider->SetEnabled(false);
+        StartRoutine(SetObjectDisableWithDelay(offTime));
+    }
+    engine::Routine SetObjectDisableWithDelay(float time) {
+        co_await engine::WaitRealSeconds(time);
+        sceneObject().SetActive(false);
+    }
+
+    engine::ObjPtr<ColliderT> _collider;
+};
+
 // One rigid piece of an obstacle. Once its obstacle is struck (or Inhumation is called) it
 // waits 2 s of real time, drops its mesh collider so that it sinks through the ground, and
 // switches its object off 1 s later.
-class ObstaclePiece final : public engine::Component {
+class ObstaclePiece final : public BuriedPiece<engine::MeshCollider> {
 public:
     static constexpr float ColliderDelay = 2.0f;
     static constexpr float ObjectDelay = 1.0f;
@@ -23,13 +41,6 @@ public:
 
 protected:
     void Create() override;
-
-private:
-    friend class Obstacle;
-    engine::Routine SetColliderDisableWithDelay(float time, float offTime);
-    engine::Routine SetObjectDisableWithDelay(float time);
-
-    engine::ObjPtr<engine::MeshCollider> _collider;
 };
 
 // An obstacle of kinematic pieces that stands still until the vehicle or the wrecking ball
@@ -59,19 +70,13 @@ private:
 // A fragment of a broken building part. Every time it is enabled it waits 3 s of real time,
 // drops its box collider so that it sinks through the ground, and switches its object off 1.5 s
 // later. Deactivation cancels the wait; the next activation starts a new one.
-class Piece final : public engine::Component {
+class Piece final : public BuriedPiece<engine::BoxCollider> {
 public:
     static constexpr float ColliderDelay = 3.0f;
     static constexpr float ObjectDelay = 1.5f;
 
 protected:
     void OnEnable() override;
-
-private:
-    engine::Routine SetColliderDisableWithDelay(float time, float offTime);
-    engine::Routine SetObjectDisableWithDelay(float time);
-
-    engine::ObjPtr<engine::BoxCollider> _collider;
 };
 
 }  // namespace game

@@ -32,6 +32,7 @@ struct Plain : Component {};
 
 struct PoolFixture : ::testing::Test {
     std::vector<std::string> journal;  // outlives the world, whose teardown still disables
+    int releases[2] = {0, 0};          // likewise, for release callbacks bound in a test
     World world;
     SceneObject& templ = world.CreateObject("Crate");
     Pooled& prototype = templ.AddComponent<Pooled>();
@@ -210,9 +211,10 @@ TEST_F(PoolFixture, SceneObjectTemplatesPoolTransformsOrTheElementOnTheClone) {
 
 TEST_F(PoolFixture, ASecondInitializeIsRefusedAndKeepsTheFirstCallback) {
     LogCapture log;
-    int first = 0, second = 0;
-    prototype.Initialize([&](PoolObject&) { ++first; });
-    prototype.Initialize([&](PoolObject&) { ++second; });
+    int& first = releases[0];
+    int& second = releases[1];
+    prototype.Initialize([&first](PoolObject&) { ++first; });
+    prototype.Initialize([&second](PoolObject&) { ++second; });
     EXPECT_EQ(log.Lines(),
               (std::vector<std::string>{"[error] Attempt to Reinitialize Initialized Object"}));
     prototype.Put();
