@@ -14,6 +14,9 @@
 #include "engine/data/SceneLoader.h"
 #include "engine/data/SceneManager.h"
 #include "engine/render/Texture.h"
+#include "game/buildings/BuildPart.h"
+#include "game/core/DataStorage.h"
+#include "game/core/GameManager.h"
 
 namespace rubble {
 namespace {
@@ -57,7 +60,33 @@ struct Checker {
                 engine::LoadSceneFile(world, file);
             world.RunFrames(FramesPerScene);
             if (!scenes.lastError().empty()) Report(scenes.lastError());
+            Game(world, file);
         });
+    }
+
+    // What loads but would play wrong: a part whose building level the tuning table lacks gets
+    // no hit points and falls at once; a level's island list with a hole in it.
+    void Game(const engine::World& world, const std::string& file) {
+        std::vector<game::DataStorage*> storages;
+        world.FindObjectsOfType(storages, true);
+        const size_t levels = storages.empty() ? 0 : storages.front()->BuildingParams.size();
+        std::vector<game::BuildPart*> parts;
+        world.FindObjectsOfType(parts, true);
+        for (const game::BuildPart* part : parts)
+            if (part->BuildPartLevel < 0 || static_cast<size_t>(part->BuildPartLevel) >= levels) {
+                const engine::Transform* holder = part->transform().parent();
+                Report(file + ": part '" +
+                       (holder ? holder->sceneObject().name() : part->sceneObject().name()) +
+                       "' of building level " + std::to_string(part->BuildPartLevel) +
+                       ", but the tuning table has " + std::to_string(levels) + " levels");
+                break;
+            }
+        std::vector<game::GameManager*> managers;
+        world.FindObjectsOfType(managers, true);
+        for (const game::GameManager* gm : managers)
+            for (size_t i = 0; i < gm->Islands.size(); ++i)
+                if (!gm->Islands[i])
+                    Report(file + ": island " + std::to_string(i + 1) + " is none");
     }
 };
 

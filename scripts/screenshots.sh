@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots (docs/*.png) by playing scripted inputs in an offscreen window:
-# a level in play, the upgrade menu at the shop and the congratulation screen.
+# a level in play, the upgrade menu at the shop, the congratulation screen, and each level
+# scene's base, first island and fifth island, laid out on a contact sheet (docs/scenes.png).
 #     bash scripts/screenshots.sh [path/to/rubble]     (default: build/release/app/rubble)
 # The congratulation screen comes from the content test that renders it (build/debug's tests,
 # or RUBBLE_TESTS=path/to/rubble_tests).
@@ -60,4 +61,37 @@ TESTS=${RUBBLE_TESTS:-$(dirname "$RUBBLE")/../tests/rubble_tests}
 [ -x "$TESTS" ] || TESTS=build/debug/tests/rubble_tests
 RUBBLE_CONGRATULATIONS_PNG="$PWD/docs/congratulations.png" "$TESTS" \
     --gtest_filter='LevelContentTest.TheCongratulationTitleFillsAGoodShareOfTheScreen' >/dev/null
-echo "docs/level.png docs/upgrade-menu.png docs/congratulations.png"
+# 4. Each level scene: its base as the level opens, then up the path onto its first island, and
+# onto its fifth island once the row has slid it in.
+sheet=()
+for scene in 1 2 3; do
+    for island in 0 4; do
+        save_with "$work/scene$scene-$island.db" CurrentSceneNumber=$scene \
+            CurrentIslandNumber=$island LevelCounter=$(((scene - 1) * 6 + island + 1)) \
+            CanUseShop=1 TutorialFirstStep=1 TutorialSecondStep=1 TutorialThirdStep=1 \
+            IsTutorialDone=1
+        if [ "$island" = 0 ]; then
+            shots="0.6 shot docs/base$scene.png
+0.7 key Up down
+2.9 key Up up
+3.6 shot docs/scene$scene.png
+3.7 quit"
+            sheet+=("docs/base$scene.png" "docs/scene$scene.png")
+        else
+            shots="3.8 key Up down
+6.0 key Up up
+6.7 shot docs/scene$scene-island5.png
+6.8 quit"
+            sheet+=("docs/scene$scene-island5.png")
+        fi
+        echo "$shots" > "$work/scene$scene-$island.txt"
+        "$RUBBLE" --save "$work/scene$scene-$island.db" --seed 1 --no-audio \
+            --input "$work/scene$scene-$island.txt"
+    done
+done
+# Three rows (base, first island, fifth island), a column per scene.
+python3 scripts/contact_sheet.py docs/scenes.png 3 2 \
+    docs/base1.png docs/base2.png docs/base3.png \
+    docs/scene1.png docs/scene2.png docs/scene3.png \
+    docs/scene1-island5.png docs/scene2-island5.png docs/scene3-island5.png
+echo "docs/level.png docs/upgrade-menu.png docs/congratulations.png ${sheet[*]} docs/scenes.png"

@@ -32,9 +32,28 @@ void SuperBuilding::Update() {
     if (engine::BoxCollider* collider = _boxCollider.Get()) collider->SetEnabled(false);
     for (const auto& piece : _pieces)
         if (engine::SceneObject* object = piece.Get()) object->SetActive(true);
+    HideDetails();
     if (engine::ParticleSystem* vfx = _hitVFX.Get()) vfx->Play();
     if (engine::ParticleSystem* vfx = _hitVFX2.Get()) vfx->Play();
     if (_isDestroyed) OnBreakEvent.Raise();
+}
+
+void SuperBuilding::HideDetails() {
+    // A child that holds the pieces or an effect is what the break shows, not a detail.
+    auto holds = [](const engine::Transform& child, const engine::Transform* inside) {
+        for (const engine::Transform* t = inside; t; t = t->parent())
+            if (t == &child) return true;
+        return false;
+    };
+    const engine::ParticleSystem* vfx = _hitVFX.Get();
+    const engine::ParticleSystem* vfx2 = _hitVFX2.Get();
+    for (int i = 0; i < transform().childCount(); ++i) {
+        engine::Transform& child = *transform().GetChild(i);
+        if (holds(child, _piecesParent.Get()) || (vfx && holds(child, &vfx->transform())) ||
+            (vfx2 && holds(child, &vfx2->transform())))
+            continue;
+        child.sceneObject().SetActive(false);
+    }
 }
 
 void SuperBuilding::DestroyEvent() {

@@ -13,7 +13,8 @@ namespace game {
 
 // A building that breaks as a whole. Its hit points and loot count are its own; its loot is
 // always the kind of the tuning table's first entry. When it breaks its intact look and
-// collider switch off and the fragments under `_piecesParent` appear.
+// collider switch off, its details (the children that hold neither the pieces nor an effect:
+// windows, roof, door) go with them and the fragments under `_piecesParent` appear.
 class SuperBuilding final : public engine::Component {
 public:
     // The shake of a hit: seconds, strength per axis (the height does not shake), vibrato and
@@ -49,6 +50,7 @@ protected:
 private:
     // Counts the break and drops the loot; does nothing without a UI to count it on.
     void DestroyEvent();
+    void HideDetails();
 
     bool _isDestroyed = false;
     engine::ObjPtr<engine::MeshRenderer> _meshRenderer;

@@ -172,10 +172,11 @@ protected:
     std::map<std::string, int> startPrice;
 };
 
-// A fresh save played through every island of the three level scenes and back to the first.
+// A fresh save played through every island of the three level scenes (six each) and back to
+// the first.
 TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     if (Sanitized) GTEST_SKIP() << "played in the ordinary build";
-    const Play p = Run("--seconds 4500");
+    const Play p = Run("--seconds 5400");
     ExpectClean(p);
     const json& r = p.report;
     std::vector<std::string> scenes = r["scenesEntered"];
@@ -191,8 +192,9 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     int completed = 0;
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
-    EXPECT_GE(completed, 3);
-    // One level per island played: the run may end on an island complete but not yet left.
+    EXPECT_GE(completed, 3 * 6) << "six islands in each of the three scenes";
+    // One level per island played: the one being played, or none yet when the run ends on a
+    // completion.
     EXPECT_GE(r["levelCounter"].get<int>(), completed);
     EXPECT_LE(r["levelCounter"].get<int>(), completed + 1);
     ExpectCashAddsUp(r);
@@ -204,7 +206,7 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     const json& visits = r["sceneVisits"];
     const int first = visits[0]["maxSceneObjects"], again = visits[3]["maxSceneObjects"];
     EXPECT_LT(again, first + first / 4) << visits.dump();
-    EXPECT_LT(r["maxSceneObjects"].get<int>(), 5000);
+    EXPECT_LT(r["maxSceneObjects"].get<int>(), 8000);
     EXPECT_GT(r["chain"]["length"].get<double>(), 0.0);
     EXPECT_LE(r["chain"]["longestStretch"].get<double>(), 1.1) << "the chain stretched";
 }

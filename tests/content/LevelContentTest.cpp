@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -71,7 +73,8 @@ namespace {
 // Milestones of a scripted steady play, in game seconds from its start.
 struct SteadyPlay {
     double firstPurchase = -1;
-    std::vector<double> islands;  // when each island was completed
+    std::vector<double> purchases;  // when each upgrade was bought
+    std::vector<double> islands;    // when each island was completed
 };
 
 class LevelContentTest : public ::testing::Test {
@@ -156,6 +159,7 @@ protected:
     // The way to play that works: round a house with the stick held, the vehicle about three
     // units off its walls (a chain's length from its middle), so the trailing ball sweeps them.
     static constexpr float CircleRadius = 5.75f;
+    static constexpr int SceneIslands = 6;  // islands in each level scene
     // Circles `centre` at `radius` (the heading turns at speed / radius) for up to `seconds`
     // or until `done` says so. Returns the seconds taken.
     float CircleAround(Vec3 centre, float radius, float seconds,
@@ -187,6 +191,9 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(scenes->buildList().scenes[i].name, expected[i]);
 
+    // Each level dresses its base in its own palette; what a player learned stays put.
+    std::set<std::string> baseGrounds;
+    std::vector<std::array<Vec3, 3>> landmarks;
     for (int index = 0; index < static_cast<int>(expected.size()); ++index) {
         SCOPED_TRACE(expected[static_cast<size_t>(index)]);
         ASSERT_NO_THROW(scenes->LoadSceneNow(index));
@@ -207,14 +214,43 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         EXPECT_NE(game::GameManager::Instance->ItemsPool, nullptr);
         EXPECT_NE(game::GameManager::Instance->Demolisher.Get(), nullptr);
 
-        // A row of islands 200 apart along x; only the first one's buildings are awake.
+        // A row of islands 200 apart along x; only the first one's buildings are awake. Each
+        // island has its own layout and its own ground.
         const game::GameManager& gm = *game::GameManager::Instance;
-        ASSERT_GE(gm.Islands.size(), 3u);
+        ASSERT_EQ(gm.Islands.size(), static_cast<size_t>(SceneIslands));
+        std::set<std::string> layouts, grounds;
         for (size_t i = 0; i < gm.Islands.size(); ++i) {
             ASSERT_NE(gm.Islands[i].Get(), nullptr);
-            EXPECT_FLOAT_EQ(gm.Islands[i]->transform().position().x,
-                            200.0f * static_cast<float>(i));
+            const engine::Transform& island = gm.Islands[i]->transform();
+            EXPECT_FLOAT_EQ(island.position().x, 200.0f * static_cast<float>(i));
+            const engine::Transform* buildings = island.Find("Buildings");
+            const engine::Transform* grass = island.Find("IslandGround/Grass");
+            ASSERT_TRUE(buildings && grass);
+            std::string layout;
+            for (int b = 0; b < buildings->childCount(); ++b) {
+                const engine::Transform& building = *buildings->GetChild(b);
+                layout += building.sceneObject().name() + "@" +
+                          std::to_string(static_cast<int>(building.localPosition().x)) + "," +
+                          std::to_string(static_cast<int>(building.localPosition().z)) + ";";
+            }
+            layouts.insert(layout);
+            const auto* paint = grass->sceneObject().GetComponent<engine::MeshRenderer>();
+            ASSERT_NE(paint, nullptr);
+            const engine::Color c = paint->color();
+            grounds.insert(std::to_string(c.r) + std::to_string(c.g) + std::to_string(c.b));
         }
+        EXPECT_EQ(layouts.size(), gm.Islands.size()) << "an island repeats another's layout";
+        EXPECT_EQ(grounds.size(), gm.Islands.size()) << "an island repeats another's ground";
+        const engine::SceneObject* baseGround = world.Find("Base/Ground");
+        ASSERT_NE(baseGround, nullptr);
+        const engine::Color g = baseGround->GetComponent<engine::MeshRenderer>()->color();
+        baseGrounds.insert(std::to_string(g.r) + std::to_string(g.g) + std::to_string(g.b));
+        const engine::Transform& base = gm.BaseController->transform();
+        const engine::Transform* factory = base.Find("Factory");
+        const engine::Transform* shop = base.Find("Shop");
+        const engine::Transform* pad = base.Find("NextLevelZone");
+        ASSERT_TRUE(factory && shop && pad);
+        landmarks.push_back({factory->position(), shop->position(), pad->position()});
 
         // What nothing checks at run time: every part sits on the building layer, names a
         // level of the tuning table, and its parent's child 1 is its fragment version, which
@@ -248,6 +284,12 @@ TEST_F(LevelContentTest, BuildListAndEverySceneLoadAndRun) {
         world.RunSeconds(3.0f);
         EXPECT_EQ(scenes->lastError(), "");
     }
+    EXPECT_EQ(baseGrounds.size(), 3u);
+    ASSERT_EQ(landmarks.size(), 3u);
+    for (size_t level = 1; level < landmarks.size(); ++level)
+        for (size_t i = 0; i < landmarks[0].size(); ++i)
+            EXPECT_LT(glm::distance(landmarks[level][i], landmarks[0][i]), 0.01f)
+                << "level " << level + 1 << ", landmark " << i;
 }
 
 // Once the level has played in, a frame makes no heap call, even a busy one: loot thrown up
@@ -418,7 +460,7 @@ TEST_F(LevelContentTest, CirclingAHouseBreaksPartsAndDropsTheirLoot) {
         EXPECT_FALSE(fragments.GetChild(i)->sceneObject().activeSelf());
     if (loot.sceneObject().activeInHierarchy()) {
         EXPECT_LT(loot.transform().position().y, 1.0f);
-        EXPECT_GT(loot.transform().position().y, -0.1f);
+        EXPECT_GT(loot.transform().position().y, -0.1f) << "loot fell through the island";
     }
 }
 
@@ -487,7 +529,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     };
     auto radiusFor = [](const std::string& name) {
         if (name.rfind("LongHouse", 0) == 0) return 6.3f;
-        if (name.rfind("Barn", 0) == 0) return 5.8f;
+        if (name.rfind("Barn", 0) == 0 || name.rfind("Bungalow", 0) == 0) return 5.8f;
+        if (name.rfind("Silo", 0) == 0) return 4.8f;
         if (name.rfind("Shed", 0) == 0) return 4.5f;
         if (name.rfind("Tower", 0) == 0) return 5.0f;
         return 5.5f;
@@ -500,7 +543,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
         Vec3 last = vehicle->transform().position();
         int side = 1;
-        for (int frame = 0; frame < 60 * 25 && !(stop && stop()) && !stickHidden(); ++frame) {
+        int blocked = 0;
+        for (int frame = 0; frame < 60 * 15 && !(stop && stop()) && !stickHidden(); ++frame) {
             Vec3 to = target - vehicle->transform().position();
             to.y = 0;
             if (glm::length(to) < within) break;
@@ -515,6 +559,18 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                         world.RunFrames(1);
                     }
                     side = -side;
+                    // Walled in (inside the ruins of a house): turn on the spot for a few
+                    // seconds, so the ball swings through what holds the vehicle.
+                    if (++blocked % 4 == 0) {
+                        float heading = std::atan2(dir.y, dir.x);
+                        for (int i = 0; i < 180 && !stickHidden(); ++i) {
+                            Steer(Vec2(std::cos(heading), std::sin(heading)));
+                            world.RunFrames(1);
+                            heading += 2.5f / 60.0f;
+                        }
+                    }
+                } else {
+                    blocked = 0;
                 }
                 last = vehicle->transform().position();
             }
@@ -552,9 +608,11 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         int affordable = 0;
         go(shop->transform().position(), 0.4f, [&] { return !joystick->activeSelf(); });
         world.RunSeconds(1.5f);
-        for (std::string buy; !(buy = cheapest()).empty() && affordable < 8; ++affordable) {
+        for (std::string buy; !(buy = cheapest()).empty() && affordable < 20; ++affordable) {
+            const int cash = gm()->CashAmount();
             Tap(buy.c_str());
             world.RunFrames(2);
+            if (gm()->CashAmount() < cash) play.purchases.push_back(elapsed());
             if (play.firstPurchase < 0) play.firstPurchase = elapsed();
         }
         Tap("UI/UpgradeMenu/Close");
@@ -564,6 +622,8 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     };
     double lastNote = 0;
     std::vector<const game::SomeItem*> unreachable;
+    std::map<const engine::Transform*, int> fruitless;
+    std::map<const engine::Transform*, double> leftAlone;
     int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
         // A new level scene brings a new vehicle.
@@ -639,6 +699,9 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         for (int i = 0; buildings && i < buildings->childCount(); ++i) {
             const engine::Transform* b = buildings->GetChild(i);
             if (!b->sceneObject().activeInHierarchy() || standing(*b) == 0) continue;
+            if (const auto left = leftAlone.find(b);
+                left != leftAlone.end() && elapsed() < left->second)
+                continue;
             const float d = glm::distance(b->position(), vehicle->transform().position());
             if (d < targetDistance) {
                 targetDistance = d;
@@ -652,6 +715,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         }
         const float r = radiusFor(target->sceneObject().name());
         const Vec3 centre = target->position();
+        const int standingBefore = standing(*target);
         Vec3 away = vehicle->transform().position() - centre;
         away.y = 0;
         const float a = std::atan2(away.z, away.x);
@@ -666,22 +730,53 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             heading += speed / r / 60.0f;
         }
         Release();
+        // A house that a few rounds did not touch (the way round it is blocked) waits while the
+        // others come down.
+        if (standing(*target) < standingBefore || g->Demolisher->IsStackFull)
+            fruitless[target] = 0;
+        else if (++fruitless[target] >= 2)
+            leftAlone[target] = elapsed() + 60.0, fruitless[target] = 0;
     }
     return play;
 }
 
-// The pace of a game, played steadily: prints when the first purchase came and when each island
-// was done. A measuring run, not a check: ISLANDS=9 plays the whole cycle of three scenes,
-// PACE_LOG=SECONDS prints the state that often.
+// The pace of a game, played steadily from a fresh save through the whole cycle of the three
+// level scenes: the first purchase within a minute, each island 3 to 6 minutes, the cycle 60 to
+// 90, the last of the upgrades in its last third. A long run, so off by default; ISLANDS=N
+// plays only the first N islands (and checks nothing), PACE_LOG=SECONDS prints the state that
+// often.
 TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
+    constexpr int Cycle = 18;
+    constexpr int Upgrades = 20;
+    const int islands = std::getenv("ISLANDS") ? std::atoi(std::getenv("ISLANDS")) : Cycle;
     scenes->LoadSceneNow(1);
     world.RunFrames(10);
-    const SteadyPlay play =
-        PlaySteadily(std::getenv("ISLANDS") ? std::atoi(std::getenv("ISLANDS")) : 1, 3600);
+    const SteadyPlay play = PlaySteadily(islands, 2 * 3600);
     std::printf("PACE firstPurchase=%.0f", play.firstPurchase);
     for (double t : play.islands)
         std::printf(" island=%.0f", t);
-    std::printf(" scene=%s\n", scenes->activeSceneName().c_str());
+    std::printf(" purchases=%zu last=%.0f scene=%s\n", play.purchases.size(),
+                play.purchases.empty() ? -1.0 : play.purchases.back(),
+                scenes->activeSceneName().c_str());
+    if (islands != Cycle) return;
+    EXPECT_GE(play.firstPurchase, 0.0);
+    EXPECT_LE(play.firstPurchase, 60.0);
+    ASSERT_EQ(play.islands.size(), static_cast<size_t>(Cycle));
+    // Islands take 3 to 6 minutes on the whole; one played in a lucky or a clumsy run may fall
+    // a minute or two outside.
+    for (size_t i = 0; i < play.islands.size(); ++i) {
+        const double took = play.islands[i] - (i ? play.islands[i - 1] : 0.0);
+        EXPECT_GE(took, 90.0) << "island " << i + 1;
+        EXPECT_LE(took, 8 * 60.0) << "island " << i + 1;
+    }
+    const double cycle = play.islands.back();
+    EXPECT_GE(cycle / Cycle, 3 * 60.0);
+    EXPECT_LE(cycle / Cycle, 6 * 60.0);
+    EXPECT_GE(cycle, 60 * 60.0);
+    EXPECT_LE(cycle, 90 * 60.0);
+    ASSERT_EQ(play.purchases.size(), static_cast<size_t>(Upgrades));
+    EXPECT_GE(play.purchases.back(), cycle * 2 / 3) << "the last upgrade comes late";
+    EXPECT_LE(play.purchases.back(), cycle);
 }
 
 // The congratulation screen as a player sees it, rendered offscreen: once grown, its title
@@ -815,45 +910,57 @@ TEST_F(LevelContentTest, ClearingTheFirstIslandSlidesTheSecondIn) {
 
 // After the last island of a scene the button leads through the loading scene to the next one.
 TEST_F(LevelContentTest, TheLastIslandLeadsToTheNextLevelScene) {
-    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 2);
-    save.store().SetInt(game::StoreKeys::LevelCounter, 3);
+    constexpr int Last = SceneIslands - 1;
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, Last);
+    save.store().SetInt(game::StoreKeys::LevelCounter, SceneIslands);
     scenes->LoadSceneNow(1);
     world.RunSeconds(3.5f);
-    ASSERT_NEAR(game::GameManager::Instance->Islands[2]->transform().position().x, 0.0f, 0.01f);
+    ASSERT_EQ(game::GameManager::Instance->Islands.size(), static_cast<size_t>(SceneIslands));
+    ASSERT_NEAR(game::GameManager::Instance->Islands[Last]->transform().position().x, 0.0f, 0.01f);
     ClearIslandAndPressNext();
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     const engine::Text* level = Label("UI/InGameMenu/Level");
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(level->text(), "Level 4") << "one level per island, counted across scenes";
+    EXPECT_EQ(level->text(), "Level " + std::to_string(SceneIslands + 1))
+        << "one level per island, counted across scenes";
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::CurrentSceneNumber, 1), 2);
     EXPECT_EQ(game::GameManager::Instance->CurrentIslandNumber, 0);
 }
 
-// A player who quit on island 2 of the second scene starts there again: the boot scene loads
-// the scene, the row catches up in 3 s and only island 2 is awake.
-TEST_F(LevelContentTest, ASaveOnIslandTwoOfSceneTwoResumesThere) {
+// A player who quit on island 5 of the second scene starts there again: the boot scene loads
+// the scene, the row catches up in 3 s and only island 5 is awake, with its own layout.
+TEST_F(LevelContentTest, ASaveOnIslandFiveOfSceneTwoResumesThere) {
+    constexpr int Island = 4;
     save.store().SetInt(game::StoreKeys::CurrentSceneNumber, 2);
-    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, 1);
-    save.store().SetInt(game::StoreKeys::LevelCounter, 5);
+    save.store().SetInt(game::StoreKeys::CurrentIslandNumber, Island);
+    save.store().SetInt(game::StoreKeys::LevelCounter, SceneIslands + Island + 1);
     scenes->LoadSceneNow(0);
     ASSERT_TRUE(RunUntilActive("Level2")) << scenes->lastError();
     world.RunFrames(2);
     game::GameManager& gm = *game::GameManager::Instance;
-    EXPECT_EQ(gm.CurrentIslandNumber, 1);
-    EXPECT_FALSE(gm.Islands[0]->sceneObject().activeSelf());
-    EXPECT_FALSE(gm.Islands[2]->sceneObject().activeSelf());
+    ASSERT_EQ(gm.Islands.size(), static_cast<size_t>(SceneIslands));
+    EXPECT_EQ(gm.CurrentIslandNumber, Island);
+    for (int i = 0; i < SceneIslands; ++i)
+        EXPECT_EQ(gm.Islands[i]->sceneObject().activeSelf(), i == Island) << "island " << i + 1;
     world.RunSeconds(3.5f);
-    EXPECT_NEAR(gm.Islands[1]->transform().position().x, 0.0f, 0.01f);
-    EXPECT_TRUE(gm.Islands[1]
-                    ->transform()
-                    .Find("Buildings")
-                    ->GetChild(0)
-                    ->sceneObject()
-                    .activeInHierarchy());
+    const game::Island& current = *gm.Islands[Island];
+    EXPECT_EQ(current.sceneObject().name(), "Island5");
+    EXPECT_NEAR(current.transform().position().x, 0.0f, 0.01f);
+    const engine::Transform& buildings = *current.transform().Find("Buildings");
+    for (int i = 0; i < buildings.childCount(); ++i)
+        EXPECT_TRUE(buildings.GetChild(i)->sceneObject().activeInHierarchy());
     EXPECT_FALSE(gm.BaseController->BaseFrontWall()->activeSelf());
-    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(), "Level 5");
-    EXPECT_GT(game::UIManager::Instance->InGameMenu->BuildPartsCount(), 0);
+    EXPECT_EQ(Label("UI/InGameMenu/Level")->text(),
+              "Level " + std::to_string(SceneIslands + Island + 1));
+    // What the menu counts is what stands on that island.
+    int awake = 0;
+    for (game::BuildPart* part : All<game::BuildPart>())
+        awake += part->sceneObject().activeInHierarchy();
+    for (game::SuperBuilding* tower : All<game::SuperBuilding>())
+        awake += tower->sceneObject().activeInHierarchy();
+    EXPECT_GT(awake, 0);
+    EXPECT_EQ(game::UIManager::Instance->InGameMenu->BuildPartsCount(), awake);
 }
 
 // The loot's road: a broken wall's loot, swept up by the vehicle's magnetic field onto its
@@ -1016,15 +1123,19 @@ TEST_F(LevelContentTest, TheShopOpensTheUpgradeMenuAndItsButtonsBuy) {
     ASSERT_NE(buy, nullptr);
     const engine::Text* price = Label("UI/UpgradeMenu/Speed/Buy/Label");
     ASSERT_NE(price, nullptr);
-    EXPECT_EQ(price->text(), "50");
+    const game::UpgradesSetting& setting = *game::DataStorage::Instance->UpgradesSetting;
+    const int first = setting.StartSpeedUpgradePrice;
+    ASSERT_LT(first, 120);
+    EXPECT_EQ(price->text(), std::to_string(first));
     auto& input = engine::Input::Of(world);
     const Vec2 at(buy->transform().position());
     input.PushPointer({engine::PointerEvent::Type::Down, 3, at});
     input.PushPointer({engine::PointerEvent::Type::Up, 3, at});
     world.RunFrames(2);
     EXPECT_EQ(save.store().GetInt(game::StoreKeys::SpeedLevel), 1);
-    EXPECT_EQ(game::GameManager::Instance->CashAmount(), 70);
-    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), "70");
+    EXPECT_EQ(game::GameManager::Instance->CashAmount(), 120 - first);
+    EXPECT_EQ(Label("UI/InGameMenu/Cash")->text(), std::to_string(120 - first));
+    EXPECT_EQ(price->text(), std::to_string(first * setting.PriceMultipler));
     EXPECT_FLOAT_EQ(
         game::GameManager::Instance->Demolisher->GetDemolisherData(game::DemolisherDataType::Speed),
         9.0f);
@@ -1187,6 +1298,19 @@ TEST(LevelContentCheck, CheckContentPassesAndReportsEveryProblem) {
     EXPECT_NE(bad.err.find("_isSpecifik"), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("tuning/BuildParams2.json"), std::string::npos) << bad.err;
     EXPECT_NE(bad.err.find("broken.png"), std::string::npos) << bad.err;
+
+    // A scene that loads but would play wrong: the hill town's slate houses with their level's
+    // table entry gone would fall at the first touch.
+    fs::copy(RUBBLE_CONTENT_DIR, copy, fs::copy_options::recursive);
+    replace("scenes/Level3.json", ",\n              \"tuning/BuildParams4.json\"", "");
+    const RunOutcome shortTable = RunRubble("--check-content --content '" + copy.string() + "'");
+    fs::remove_all(copy);
+    ASSERT_TRUE(WIFEXITED(shortTable.status));
+    EXPECT_EQ(WEXITSTATUS(shortTable.status), 1);
+    EXPECT_NE(shortTable.err.find("scenes/Level3.json: part"), std::string::npos) << shortTable.err;
+    EXPECT_NE(shortTable.err.find("building level 4, but the tuning table has 4 levels"),
+              std::string::npos)
+        << shortTable.err;
 }
 
 // A new player's cautious first trip: one wall's three items sold, then the shop before any
@@ -1614,13 +1738,15 @@ TEST_F(LevelContentTest, ACycleOfTheThreeLevelsKeepsTheWorldItsSizeAndTheArrowOn
         deliver();
         moveOn(nextScene);
     };
+    for (int island = 3; island < SceneIslands; ++island)
+        playIsland(nullptr);
     playIsland("Level2");
     const int objectsAfterFirst = world.objectCount();
     const int lootAfterFirst = lootObjects();
     for (const char* next : {"Level3", "Level1"}) {
         enterScene();
-        playIsland(nullptr);
-        playIsland(nullptr);
+        for (int island = 1; island < SceneIslands; ++island)
+            playIsland(nullptr);
         playIsland(next);
     }
     enterScene();

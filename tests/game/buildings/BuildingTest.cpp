@@ -163,9 +163,13 @@ TEST_F(BuildingTest, SingleBuildingSwapsToItsPiecesAndDropsItsOwnCountOnce) {
     game::SuperBuilding* building = nullptr;
     engine::ParticleSystem* vfx = nullptr;
     engine::ParticleSystem* vfx2 = nullptr;
+    engine::SceneObject* roof = nullptr;
     scene.Build([&] {
         building = AddBuilding(20.0f, 3, Vec3(0, 0, 8));
-        vfx = &scene.world.CreateObject("Dust").AddComponent<engine::ParticleSystem>();
+        // A detail of its look, and an effect that plays from inside it.
+        roof = &scene.world.CreateObject("Roof", &building->transform());
+        vfx = &scene.world.CreateObject("Dust", &building->transform())
+                   .AddComponent<engine::ParticleSystem>();
         vfx2 = &scene.world.CreateObject("Sparks").AddComponent<engine::ParticleSystem>();
         game::test::SetField(*building, "_hitVFX", &vfx->sceneObject());
         game::test::SetField(*building, "_hitVFX2", &vfx2->sceneObject());
@@ -182,6 +186,9 @@ TEST_F(BuildingTest, SingleBuildingSwapsToItsPiecesAndDropsItsOwnCountOnce) {
     const engine::Transform& pieces = *building->transform().GetChild(0);
     for (int i = 0; i < pieces.childCount(); ++i)
         EXPECT_TRUE(pieces.GetChild(i)->sceneObject().activeSelf());
+    EXPECT_TRUE(pieces.sceneObject().activeSelf());
+    EXPECT_FALSE(roof->activeSelf()) << "its details go with its intact look";
+    EXPECT_TRUE(vfx->sceneObject().activeSelf());
     EXPECT_EQ(vfx->playCount(), 1);
     EXPECT_EQ(vfx2->playCount(), 1);
     EXPECT_EQ(scene.menu->BrokenBuildPartsCount(), 1);
