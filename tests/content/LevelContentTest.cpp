@@ -779,6 +779,19 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
     EXPECT_LE(play.purchases.back(), cycle);
 }
 
+// The start of that pace, on by default: the first purchase within a minute and the first island
+// cleared in a few minutes.
+TEST_F(LevelContentTest, ASteadyPlayerBuysInTheFirstMinuteAndClearsTheFirstIsland) {
+    scenes->LoadSceneNow(1);
+    world.RunFrames(10);
+    const SteadyPlay play = PlaySteadily(1, 15 * 60);
+    EXPECT_GE(play.firstPurchase, 0.0);
+    EXPECT_LE(play.firstPurchase, 60.0);
+    ASSERT_EQ(play.islands.size(), 1u);
+    EXPECT_GE(play.islands[0], 90.0);
+    EXPECT_LE(play.islands[0], 8 * 60.0);
+}
+
 // The congratulation screen as a player sees it, rendered offscreen: once grown, its title
 // banner covers a good share of the picture.
 TEST_F(LevelContentTest, TheCongratulationTitleFillsAGoodShareOfTheScreen) {
