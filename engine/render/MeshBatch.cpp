@@ -10,7 +10,8 @@ namespace engine {
 
 void MeshBatch::Create() {
     int k = 0;
-    for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule})
+    for (PrimitiveType type :
+         {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Capsule})
         _coarse[k++] = {Mesh::Primitive(type).get(), Mesh::CoarsePrimitive(type)};
 }
 

@@ -1,8 +1,8 @@
 #include "engine/render/UiBatch.h"
 
 #include "engine/render/DrawList.h"
-#include "engine/render/PictureCache.h"
 #include "engine/render/MipTexture.h"
+#include "engine/render/PictureCache.h"
 #include "engine/render/Shaders.h"
 
 namespace engine {

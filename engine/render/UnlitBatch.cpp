@@ -7,8 +7,8 @@
 
 namespace engine {
 
-void UnlitBatch::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d,
-                      const Vec4& color, bool round) {
+void UnlitBatch::Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec4& color,
+                      bool round) {
     // Lines use the disc's centre so the mask never cuts them.
     const Vec2 uvA = round ? Vec2(0, 0) : Vec2(0.5f), uvB = round ? Vec2(1, 0) : Vec2(0.5f),
                uvC = round ? Vec2(1, 1) : Vec2(0.5f), uvD = round ? Vec2(0, 1) : Vec2(0.5f);
