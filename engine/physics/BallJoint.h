@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/physics/Registry.h"
 
 class btPoint2PointConstraint;
 
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<btPoint2PointConstraint> _constraint;
     Rigidbody* _bodyA = nullptr;
     Rigidbody* _bodyB = nullptr;
+    detail::RegistrySlot _jointSlot, _pendingSlot;
 };
 
 }  // namespace engine

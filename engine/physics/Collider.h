@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/physics/Registry.h"
 #include "engine/view/Mesh.h"
 
 class btCollisionObject;
@@ -84,6 +85,7 @@ private:
     detail::PhysicsObjectInfo _info;
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
+    detail::RegistrySlot _colliderSlot, _pendingSlot;
 };
 
 class BoxCollider final : public Collider {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/physics/Registry.h"
 
 class btDiscreteDynamicsWorld;
 
@@ -80,6 +81,7 @@ private:
     // Physics world bookkeeping (never copied).
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<Row> _row;
+    detail::RegistrySlot _limitSlot;
 };
 
 }  // namespace engine

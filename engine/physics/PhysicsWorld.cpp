@@ -55,7 +55,15 @@ Rigidbody* NearestBody(const Collider& c) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::make_unique<Impl>())) {
+PhysicsWorld::PhysicsWorld()
+    : _impl((detail::InstallBulletAllocator(), std::make_unique<Impl>())),
+      _colliders(&Collider::_colliderSlot),
+      _pending(&Collider::_pendingSlot),
+      _bodies(&Rigidbody::_bodySlot),
+      _dirtyBodies(&Rigidbody::_dirtySlot),
+      _joints(&BallJoint::_jointSlot),
+      _pendingJoints(&BallJoint::_pendingSlot),
+      _distanceLimits(&DistanceLimit::_limitSlot) {
     _dynamics = &_impl->dynamics;
     _impl->filter.world = this;
     _impl->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_impl->filter);
@@ -79,14 +87,14 @@ PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::mak
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the systems go; whatever is left is taken out of Bullet
     // before the world that holds it is destroyed.
-    while (!_joints.empty())
-        UnregisterJoint(*_joints.back());
-    while (!_distanceLimits.empty())
-        UnregisterDistanceLimit(*_distanceLimits.back());
-    while (!_colliders.empty())
-        UnregisterCollider(*_colliders.back());
-    while (!_bodies.empty())
-        UnregisterBody(*_bodies.back());
+    while (BallJoint* j = _joints.back())
+        UnregisterJoint(*j);
+    while (DistanceLimit* l = _distanceLimits.back())
+        UnregisterDistanceLimit(*l);
+    while (Collider* c = _colliders.back())
+        UnregisterCollider(*c);
+    while (Rigidbody* rb = _bodies.back())
+        UnregisterBody(*rb);
     LeaveContactCalls();
 }
 
@@ -100,7 +108,8 @@ int PhysicsWorld::bulletConstraintCount() const {
 void PhysicsWorld::SetGravity(const Vec3& g) {
     _gravity = g;
     _dynamics->setGravity(ToBt(g));  // skips bodies with gravity off
-    for (Rigidbody* rb : _bodies)
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items())
         if (!rb->_isKinematic && rb->_useGravity) rb->_body->activate();
 }
 
@@ -153,12 +162,14 @@ bool PhysicsWorld::Accepts(const PhysicsObjectInfo& a, const PhysicsObjectInfo& 
 void PhysicsWorld::RefilterAll() {
     _refilterAll = false;
     // Pairs are only filtered when they form: taking every object out and back in refilters.
-    for (Rigidbody* rb : _bodies) {
+    _bodies.Compact();
+    _colliders.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
         if (!rb->_inWorld) continue;
         _dynamics->removeRigidBody(rb->_body.get());
         AddBodyToBullet(*rb);
     }
-    for (Collider* c : _colliders) {
+    for (Collider* c : _colliders.items()) {
         if (!c->_object) continue;
         _dynamics->removeCollisionObject(c->_object.get());
         AddStandalone(*c);
@@ -173,19 +184,19 @@ void PhysicsWorld::RegisterCollider(Collider& c) {
     c._transform = &c.transform();
     c._registered = true;
     c._serial = ++_nextSerial;
-    _colliders.push_back(&c);
+    _colliders.Add(c);
     c._pending = true;
-    _pending.push_back(&c);
+    _pending.Add(c);
 }
 
 void PhysicsWorld::UnregisterCollider(Collider& c) {
     if (c._pending) {
-        std::erase(_pending, &c);
+        _pending.Remove(c);
         c._pending = false;
     } else {
         Detach(c);
     }
-    std::erase(_colliders, &c);
+    _colliders.Remove(c);
     c._registered = false;
     c._world = nullptr;
 }
@@ -194,7 +205,7 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
     if (!c._registered || c._pending) return;
     Detach(c);
     c._pending = true;
-    _pending.push_back(&c);
+    _pending.Add(c);
 }
 
 void PhysicsWorld::Attach(Collider& c) {
@@ -289,7 +300,7 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._serial = ++_nextBodySerial;
     rb._shapeDirty = false;
     MarkShapeDirty(rb);
-    _bodies.push_back(&rb);
+    _bodies.Add(rb);
     rb.ApplySettings();
     // It enters Bullet once, at the next step or query, with its shape and where it is then:
     // entering empty and again with a shape would refilter its pairs against every other.
@@ -299,17 +310,16 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb.sceneObject().GetComponentsInChildren(below);
     for (Collider* c : below)
         if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
-    for (BallJoint* j : _joints)
-        if (!j->_constraint &&
-            std::find(_pendingJoints.begin(), _pendingJoints.end(), j) == _pendingJoints.end())
-            _pendingJoints.push_back(j);
+    _joints.Compact();
+    for (BallJoint* j : _joints.items())
+        if (!j->_constraint && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
 }
 
 void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     while (!rb._joints.empty()) {
         BallJoint* j = rb._joints.back();
         BreakJoint(*j);
-        if (j->_registered) _pendingJoints.push_back(j);
+        if (j->_registered && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
     }
     if (rb._inWorld) {
         _dynamics->removeRigidBody(rb._body.get());
@@ -323,13 +333,13 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
         c->_inCompound = false;
         c->_shape.reset();
         c->_pending = true;
-        _pending.push_back(c);
+        _pending.Add(*c);
     }
     rb._solids.clear();
     while (!rb._triggers.empty())
         RefreshCollider(*rb._triggers.back());
-    std::erase(_bodies, &rb);
-    if (rb._shapeDirty) std::erase(_dirtyBodies, &rb);
+    _bodies.Remove(rb);
+    _dirtyBodies.Remove(rb);
     rb._world = nullptr;
 }
 
@@ -363,7 +373,7 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
 void PhysicsWorld::MarkShapeDirty(Rigidbody& rb) {
     if (rb._shapeDirty) return;
     rb._shapeDirty = true;
-    _dirtyBodies.push_back(&rb);
+    if (!_dirtyBodies.contains(rb)) _dirtyBodies.Add(rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
@@ -429,14 +439,14 @@ void PhysicsWorld::RegisterJoint(BallJoint& j) {
     RUBBLE_ASSERT(!j._registered, "a joint registered twice");
     j._world = this;
     j._registered = true;
-    _joints.push_back(&j);
-    _pendingJoints.push_back(&j);
+    _joints.Add(j);
+    _pendingJoints.Add(j);
 }
 
 void PhysicsWorld::UnregisterJoint(BallJoint& j) {
     BreakJoint(j);
-    std::erase(_joints, &j);
-    std::erase(_pendingJoints, &j);
+    _joints.Remove(j);
+    _pendingJoints.Remove(j);
     j._registered = false;
     j._world = nullptr;
 }
@@ -444,8 +454,7 @@ void PhysicsWorld::UnregisterJoint(BallJoint& j) {
 void PhysicsWorld::RefreshJoint(BallJoint& j) {
     if (!j._registered) return;
     BreakJoint(j);
-    if (std::find(_pendingJoints.begin(), _pendingJoints.end(), &j) == _pendingJoints.end())
-        _pendingJoints.push_back(&j);
+    if (!_pendingJoints.contains(j)) _pendingJoints.Add(j);
 }
 
 bool PhysicsWorld::MakeJoint(BallJoint& j) {
@@ -498,26 +507,22 @@ void PhysicsWorld::BreakJoint(BallJoint& j) {
 
 void PhysicsWorld::FlushPending() {
     // A collider may be re-queued while others are attached (a body rebuilt): loop until quiet.
-    while (!_pending.empty()) {
-        Collider* c = _pending.back();
-        _pending.pop_back();
+    while (Collider* c = _pending.PopBack()) {
         c->_pending = false;
         Attach(*c);
     }
     if (!_dirtyBodies.empty()) {
         // In the order the bodies came, as Bullet has always been given them.
-        std::sort(_dirtyBodies.begin(), _dirtyBodies.end(),
-                  [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
+        _dirtyBodies.Sort(
+            [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
         for (size_t i = 0; i < _dirtyBodies.size(); ++i)
-            if (_dirtyBodies[i]->_shapeDirty) RebuildBody(*_dirtyBodies[i]);
-        _dirtyBodies.clear();
+            if (Rigidbody* rb = _dirtyBodies.items()[i]; rb && rb->_shapeDirty) RebuildBody(*rb);
+        _dirtyBodies.Clear();
     }
-    for (size_t i = 0; i < _pendingJoints.size();) {
-        if (MakeJoint(*_pendingJoints[i]))
-            _pendingJoints.erase(_pendingJoints.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    _pendingJoints.Compact();
+    for (size_t i = 0; i < _pendingJoints.size(); ++i)
+        if (BallJoint* j = _pendingJoints.items()[i]; j && MakeJoint(*j)) _pendingJoints.Remove(*j);
+    _pendingJoints.Compact();
 }
 
 void PhysicsWorld::WakeBodiesIn(const Vec3& min, const Vec3& max) {
@@ -535,7 +540,8 @@ void PhysicsWorld::WakeBodiesIn(const Vec3& min, const Vec3& max) {
 void PhysicsWorld::SyncToBullet(float dt) {
     if (dt != _dampingDt) {
         _dampingDt = dt;
-        for (Rigidbody* rb : _bodies)
+        _bodies.Compact();
+        for (Rigidbody* rb : _bodies.items())
             ApplyDamping(*rb);
     }
     FlushPending();
@@ -543,12 +549,14 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Colliders: moved statics, triggers riding on bodies, children moved inside a body, new
     // layers and new scales.
-    const size_t colliderCount = _colliders.size();
+    _colliders.Compact();
+    const std::vector<Collider*>& colliders = _colliders.items();
+    const size_t colliderCount = colliders.size();
     for (size_t i = 0; i < colliderCount; ++i) {
         // Most colliders rest: the loop waits on memory, so the next ones are fetched ahead.
-        if (i + 8 < colliderCount) __builtin_prefetch(_colliders[i + 8]);
-        if (i + 4 < colliderCount) _colliders[i + 4]->_transform->PrefetchVersion();
-        Collider* c = _colliders[i];
+        if (i + 8 < colliderCount) __builtin_prefetch(colliders[i + 8]);
+        if (i + 4 < colliderCount) colliders[i + 4]->_transform->PrefetchVersion();
+        Collider* c = colliders[i];
         if (c->_pending || !c->_shape) continue;
         Transform& t = *c->_transform;
         if (t.changeVersion() == c->_seenVersion) continue;  // a new layer shows in it too
@@ -590,14 +598,16 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Bodies whose transform was moved by someone else: kinematic ones move (and push),
     // dynamic ones are placed there.
-    const size_t bodyCount = _bodies.size();
+    _bodies.Compact();
+    const std::vector<Rigidbody*>& bodies = _bodies.items();
+    const size_t bodyCount = bodies.size();
     for (size_t i = 0; i < bodyCount; ++i) {
-        if (i + 8 < bodyCount) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 8 < bodyCount) __builtin_prefetch(bodies[i + 8]);
         if (i + 4 < bodyCount) {
-            _bodies[i + 4]->_transform->PrefetchVersion();
-            __builtin_prefetch(_bodies[i + 4]->_body.get());
+            bodies[i + 4]->_transform->PrefetchVersion();
+            __builtin_prefetch(bodies[i + 4]->_body.get());
         }
-        Rigidbody* rb = _bodies[i];
+        Rigidbody* rb = bodies[i];
         btRigidBody& body = *rb->_body;
         Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
@@ -616,7 +626,8 @@ void PhysicsWorld::SyncToBullet(float dt) {
 }
 
 void PhysicsWorld::SyncFromBullet() {
-    for (Rigidbody* rb : _bodies) {
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
         btRigidBody& body = *rb->_body;
         if (rb->_isKinematic || !body.isActive()) continue;
         const btTransform& pose = body.getWorldTransform();
@@ -632,11 +643,12 @@ void PhysicsWorld::SyncFromBullet() {
 
 void PhysicsWorld::PhysicsStep(float dt) {
     SyncToBullet(dt);
-    for (DistanceLimit* limit : _distanceLimits)
+    _distanceLimits.Compact();
+    for (DistanceLimit* limit : _distanceLimits.items())
         limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
     _dynamics->stepSimulation(dt, 0, dt);
-    for (DistanceLimit* limit : _distanceLimits)
+    for (DistanceLimit* limit : _distanceLimits.items())
         limit->AfterStep(*_dynamics);
     SyncFromBullet();
     NotePredictiveContacts();

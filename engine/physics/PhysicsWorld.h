@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/Registry.h"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
@@ -197,13 +198,14 @@ private:
     uint64_t _nextBodySerial = 0;
     uint64_t _staticVersion = 0;
 
-    std::vector<Collider*> _colliders;  // registered
-    std::vector<Collider*> _pending;
-    std::vector<Rigidbody*> _bodies;       // registered
-    std::vector<Rigidbody*> _dirtyBodies;  // shapes to rebuild
-    std::vector<BallJoint*> _joints;       // registered
-    std::vector<BallJoint*> _pendingJoints;
-    std::vector<DistanceLimit*> _distanceLimits;  // registered
+    // Registered records, in the order they came (see Registry).
+    detail::Registry<Collider> _colliders;
+    detail::Registry<Collider> _pending;  // attached at the next flush, last first
+    detail::Registry<Rigidbody> _bodies;
+    detail::Registry<Rigidbody> _dirtyBodies;  // shapes to rebuild
+    detail::Registry<BallJoint> _joints;
+    detail::Registry<BallJoint> _pendingJoints;  // constraints to make
+    detail::Registry<DistanceLimit> _distanceLimits;
 
     std::vector<Collider*> _scratchColliders;
     std::pmr::unsynchronized_pool_resource _pairMemory;  // recycles the maps' nodes

@@ -142,6 +142,7 @@ private:
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
     Vec3 _stepStartVelocity{0.0f};
+    detail::RegistrySlot _bodySlot, _dirtySlot;
 };
 
 }  // namespace engine
