@@ -66,7 +66,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class Rigidbody;
 
     bool _isTrigger = false;
     Vec3 _center{0.0f};

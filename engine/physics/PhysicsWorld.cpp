@@ -110,7 +110,7 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
     _dynamics->setGravity(ToBt(g));  // skips bodies with gravity off
     _bodies.Compact();
     for (Rigidbody* rb : _bodies.items())
-        if (!rb->_isKinematic && rb->_useGravity) rb->_body->activate();
+        if (!rb->isKinematic() && rb->useGravity()) rb->bulletBody()->activate();
 }
 
 // --------------------------------------------------------------------------------- layers
@@ -166,7 +166,7 @@ void PhysicsWorld::RefilterAll() {
     _colliders.Compact();
     for (Rigidbody* rb : _bodies.items()) {
         if (!rb->_inWorld) continue;
-        _dynamics->removeRigidBody(rb->_body.get());
+        _dynamics->removeRigidBody(rb->bulletBody());
         AddBodyToBullet(*rb);
     }
     for (Collider* c : _colliders.items()) {
@@ -218,7 +218,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._shape->setUserPointer(&c);
     Rigidbody* rb = NearestBody(c);
     c._attached = rb;
-    if (rb && !c._isTrigger) {
+    if (rb && !c.isTrigger()) {
         rb->_solids.push_back(&c);
         MarkShapeDirty(*rb);
         c._inCompound = true;
@@ -229,13 +229,13 @@ void PhysicsWorld::Attach(Collider& c) {
     c._info.collider = &c;
     c._info.body = rb;
     c._info.layers = 1u << c._seenLayer;
-    c._info.trigger = c._isTrigger;
+    c._info.trigger = c.isTrigger();
     c._object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c._object;
     o.setCollisionShape(c._shape.get());
     o.setUserPointer(&c._info);
     o.setWorldTransform(ColliderPose(c));
-    int flags = c._isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    int flags = c.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     // A trigger riding on a body is moved every step; a static collider only when it moves.
     flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
@@ -264,7 +264,7 @@ void PhysicsWorld::Detach(Collider& c) {
         if (c._inCompound) {
             std::erase(rb->_solids, &c);
             // The body must not keep pointing at the shape freed below.
-            btRigidBody* body = rb->_body.get();
+            btRigidBody* body = rb->bulletBody();
             if (body->getCollisionShape() == c._shape.get()) {
                 body->setCollisionShape(&_impl->emptyShape);
                 if (body->getBroadphaseHandle())
@@ -290,11 +290,11 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._transform = &rb.transform();
     rb._info = PhysicsObjectInfo{};
     rb._info.body = &rb;
-    btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &_impl->emptyShape);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, &_impl->emptyShape);
     info.m_startWorldTransform = BodyPose(rb);
     rb._body = std::make_unique<btRigidBody>(info);
-    rb._body->setUserPointer(&rb._info);
-    rb._body->setSleepingThresholds(0.1f, 0.1f);
+    rb.bulletBody()->setUserPointer(&rb._info);
+    rb.bulletBody()->setSleepingThresholds(0.1f, 0.1f);
     rb._seenVersion = rb.transform().changeVersion();
     rb._seenLayer = rb.sceneObject().layer();
     rb._serial = ++_nextBodySerial;
@@ -322,7 +322,7 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
         if (j->_registered && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
     }
     if (rb._inWorld) {
-        _dynamics->removeRigidBody(rb._body.get());
+        _dynamics->removeRigidBody(rb.bulletBody());
         rb._inWorld = false;
     }
     rb._body.reset();
@@ -344,9 +344,9 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::AddBodyToBullet(Rigidbody& rb) {
-    _dynamics->addRigidBody(rb._body.get());
+    _dynamics->addRigidBody(rb.bulletBody());
     rb._inWorld = true;
-    rb._body->activate(true);
+    rb.bulletBody()->activate(true);
 }
 
 void PhysicsWorld::ApplyDamping(Rigidbody& rb) const {
@@ -356,16 +356,16 @@ void PhysicsWorld::ApplyDamping(Rigidbody& rb) const {
         if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
         return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
     };
-    rb._body->setDamping(convert(rb._drag), convert(rb._angularDrag));
+    rb.bulletBody()->setDamping(convert(rb.drag()), convert(rb.angularDrag()));
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
-    if (!rb._body) return;
+    if (!rb.bulletBody()) return;
     const bool wasDynamic = rb._info.dynamic;
     rb.ApplySettings();
     if (rb._info.dynamic != wasDynamic && rb._inWorld) {
         // Kinematic and dynamic bodies pair with different things: refilter.
-        _dynamics->removeRigidBody(rb._body.get());
+        _dynamics->removeRigidBody(rb.bulletBody());
         AddBodyToBullet(rb);
     }
 }
@@ -378,7 +378,7 @@ void PhysicsWorld::MarkShapeDirty(Rigidbody& rb) {
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._shapeDirty = false;
-    btRigidBody* body = rb._body.get();
+    btRigidBody* body = rb.bulletBody();
     // Children are placed relative to the body's transform, as the per-step sync does: Bullet's
     // pose of the body lags behind a move made since the last step.
     const btTransform pose = BodyPose(rb);
@@ -459,36 +459,36 @@ void PhysicsWorld::RefreshJoint(BallJoint& j) {
 
 bool PhysicsWorld::MakeJoint(BallJoint& j) {
     Rigidbody* a = j.GetComponent<Rigidbody>();
-    if (!a || !a->_body) return false;
-    Rigidbody* b = j._connectedBody.Get();
+    if (!a || !a->bulletBody()) return false;
+    Rigidbody* b = j.connectedBody();
     if (b == a) {
         Log::ProblemOnce("BallJoint on '{}' is connected to its own body; ignored", j.name());
         return true;
     }
-    if (b && !b->_body) return false;  // waits until the connected body is enabled
-    const Vec3 worldAnchor = j.transform().TransformPoint(j._anchor);
-    const btVector3 pivotA = a->_body->getWorldTransform().inverse() * ToBt(worldAnchor);
+    if (b && !b->bulletBody()) return false;  // waits until the connected body is enabled
+    const Vec3 worldAnchor = j.transform().TransformPoint(j.anchor());
+    const btVector3 pivotA = a->bulletBody()->getWorldTransform().inverse() * ToBt(worldAnchor);
     if (b) {
-        if (j._autoConfigureConnectedAnchor)
+        if (j.autoConfigureConnectedAnchor())
             j._connectedAnchor = b->transform().InverseTransformPoint(worldAnchor);
-        const Vec3 worldB = b->transform().TransformPoint(j._connectedAnchor);
-        const btVector3 pivotB = b->_body->getWorldTransform().inverse() * ToBt(worldB);
-        j._constraint =
-            std::make_unique<btPoint2PointConstraint>(*a->_body, *b->_body, pivotA, pivotB);
+        const Vec3 worldB = b->transform().TransformPoint(j.connectedAnchor());
+        const btVector3 pivotB = b->bulletBody()->getWorldTransform().inverse() * ToBt(worldB);
+        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(),
+                                                                  *b->bulletBody(), pivotA, pivotB);
         b->_joints.push_back(&j);
-        b->_body->activate(true);
+        b->bulletBody()->activate(true);
     } else {
-        if (j._autoConfigureConnectedAnchor) j._connectedAnchor = worldAnchor;
-        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->_body, pivotA);
-        j._constraint->setPivotB(ToBt(j._connectedAnchor));
+        if (j.autoConfigureConnectedAnchor()) j._connectedAnchor = worldAnchor;
+        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(), pivotA);
+        j._constraint->setPivotB(ToBt(j.connectedAnchor()));
     }
     a->_joints.push_back(&j);
-    a->_body->activate(true);
+    a->bulletBody()->activate(true);
     j._bodyA = a;
     j._bodyB = b;
     // Chains of light links under a heavy end converge slowly: more passes for joints only.
     j._constraint->setOverrideNumSolverIterations(40);
-    _dynamics->addConstraint(j._constraint.get(), !j._enableCollision);
+    _dynamics->addConstraint(j._constraint.get(), !j.enableCollision());
     return true;
 }
 
@@ -499,7 +499,7 @@ void PhysicsWorld::BreakJoint(BallJoint& j) {
     if (j._bodyA) std::erase(j._bodyA->_joints, &j);
     if (j._bodyB) std::erase(j._bodyB->_joints, &j);
     for (Rigidbody* rb : {j._bodyA, j._bodyB})
-        if (rb && rb->_body) rb->_body->activate(true);
+        if (rb && rb->bulletBody()) rb->bulletBody()->activate(true);
     j._bodyA = j._bodyB = nullptr;
 }
 
@@ -590,7 +590,7 @@ void PhysicsWorld::SyncToBullet(float dt) {
             const int index = static_cast<int>(it - rb._solids.begin());
             if (!SameTransform(rb._compound->getChildTransform(index), local)) {
                 rb._compound->updateChildTransform(index, local, true);
-                rb._body->activate(true);
+                rb.bulletBody()->activate(true);
             }
         }
     }
@@ -608,13 +608,13 @@ void PhysicsWorld::SyncToBullet(float dt) {
             __builtin_prefetch(bodies[i + 4]->_body.get());
         }
         Rigidbody* rb = bodies[i];
-        btRigidBody& body = *rb->_body;
+        btRigidBody& body = *rb->bulletBody();
         Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
             const btTransform pose = BodyPose(*rb);
             rb->_seenVersion = t.changeVersion();
             body.setWorldTransform(pose);
-            if (!rb->_isKinematic) {
+            if (!rb->isKinematic()) {
                 body.setInterpolationWorldTransform(pose);
                 body.activate(true);
             }
@@ -628,8 +628,8 @@ void PhysicsWorld::SyncToBullet(float dt) {
 void PhysicsWorld::SyncFromBullet() {
     _bodies.Compact();
     for (Rigidbody* rb : _bodies.items()) {
-        btRigidBody& body = *rb->_body;
-        if (rb->_isKinematic || !body.isActive()) continue;
+        btRigidBody& body = *rb->bulletBody();
+        if (rb->isKinematic() || !body.isActive()) continue;
         const btTransform& pose = body.getWorldTransform();
         Transform& t = *rb->_transform;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));

@@ -116,7 +116,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class Collider;
 
     void ApplySettings();
 
