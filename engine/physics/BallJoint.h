@@ -62,7 +62,10 @@ private:
     bool _autoConfigureConnectedAnchor = true;
     bool _enableCollision = false;
 
-    // Physics world bookkeeping (never copied).
+    // The physics world's record of this joint (never copied). PhysicsWorld owns every field
+    // below and alone writes them (register, make, break); the joint reads _world to report
+    // changes and _constraint to answer connected(). It also writes _connectedAnchor above when
+    // the anchor is configured automatically.
     PhysicsWorld* _world = nullptr;
     bool _registered = false;
     std::unique_ptr<btPoint2PointConstraint> _constraint;

@@ -78,7 +78,8 @@ private:
     float _maxForce = 0.0f;
     bool _enableCollision = false;
 
-    // Physics world bookkeeping (never copied).
+    // Never copied. PhysicsWorld sets _world and _limitSlot when the limit registers and clears
+    // them when it leaves; _row is the limit's own, used only in its step calls.
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<Row> _row;
     detail::RegistrySlot _limitSlot;

@@ -104,6 +104,8 @@ public:
     int bulletConstraintCount() const;
 
 private:
+    // The components call the hooks below and ApplyDamping; they reach nothing else here. The
+    // world in turn owns the bookkeeping fields at the end of each of those classes.
     friend class Collider;
     friend class Rigidbody;
     friend class BallJoint;
