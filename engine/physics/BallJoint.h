@@ -1,13 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
 #include "engine/physics/Registry.h"
-
-class btPoint2PointConstraint;
 
 namespace engine {
 
@@ -46,7 +42,7 @@ public:
     void SetEnableCollision(bool on);
 
     // Whether the Bullet constraint exists (both bodies present and enabled).
-    bool connected() const { return _constraint != nullptr; }
+    bool connected() const;
 
 protected:
     void OnEnable() override;
@@ -62,15 +58,12 @@ private:
     bool _autoConfigureConnectedAnchor = true;
     bool _enableCollision = false;
 
-    // The physics world's record of this joint (never copied). PhysicsWorld owns every field
-    // below and alone writes them (register, make, break); the joint reads _world to report
-    // changes and _constraint to answer connected(). It also writes _connectedAnchor above when
-    // the anchor is configured automatically.
+    // Never copied. The joint's Bullet side is a record PhysicsWorld owns, reached through
+    // _record; the world alone writes the fields below (register, unregister), and also
+    // _connectedAnchor above when the anchor is configured automatically. The joint reads
+    // _world and _record to report changes and to answer connected().
     PhysicsWorld* _world = nullptr;
-    bool _registered = false;
-    std::unique_ptr<btPoint2PointConstraint> _constraint;
-    Rigidbody* _bodyA = nullptr;
-    Rigidbody* _bodyB = nullptr;
+    detail::RecordId _record;
     detail::RegistrySlot _jointSlot, _pendingSlot;
 };
 

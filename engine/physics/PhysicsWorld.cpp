@@ -312,14 +312,14 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
         if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
     _joints.Compact();
     for (BallJoint* j : _joints.items())
-        if (!j->_constraint && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
+        if (!RecordOf(*j)->constraint && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
 }
 
 void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     while (!rb._joints.empty()) {
         BallJoint* j = rb._joints.back();
         BreakJoint(*j);
-        if (j->_registered && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
+        if (j->_record.valid() && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
     }
     if (rb._inWorld) {
         _dynamics->removeRigidBody(rb.bulletBody());
@@ -436,9 +436,19 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 // ---------------------------------------------------------------------------------- joints
 
 void PhysicsWorld::RegisterJoint(BallJoint& j) {
-    RUBBLE_ASSERT(!j._registered, "a joint registered twice");
+    RUBBLE_ASSERT(!j._record.valid(), "a joint registered twice");
+    uint32_t index;
+    if (_freeJointRecords.empty()) {
+        index = static_cast<uint32_t>(_jointRecords.size());
+        _jointRecords.emplace_back();
+    } else {
+        index = _freeJointRecords.back();
+        _freeJointRecords.pop_back();
+    }
+    JointRecord& r = _jointRecords[index];
+    r.joint = &j;
+    j._record = {index, r.generation};
     j._world = this;
-    j._registered = true;
     _joints.Add(j);
     _pendingJoints.Add(j);
 }
@@ -447,17 +457,36 @@ void PhysicsWorld::UnregisterJoint(BallJoint& j) {
     BreakJoint(j);
     _joints.Remove(j);
     _pendingJoints.Remove(j);
-    j._registered = false;
+    if (JointRecord* r = RecordOf(j)) {
+        r->joint = nullptr;
+        ++r->generation;
+        _freeJointRecords.push_back(j._record.index);
+    }
+    j._record = {};
     j._world = nullptr;
 }
 
 void PhysicsWorld::RefreshJoint(BallJoint& j) {
-    if (!j._registered) return;
+    if (!j._record.valid()) return;
     BreakJoint(j);
     if (!_pendingJoints.contains(j)) _pendingJoints.Add(j);
 }
 
+PhysicsWorld::JointRecord* PhysicsWorld::RecordOf(const BallJoint& j) {
+    const detail::RecordId id = j._record;
+    if (id.index >= _jointRecords.size()) return nullptr;
+    JointRecord& r = _jointRecords[id.index];
+    return r.generation == id.generation && r.joint == &j ? &r : nullptr;
+}
+
+bool PhysicsWorld::JointConnected(detail::RecordId id) const {
+    return id.index < _jointRecords.size() && _jointRecords[id.index].generation == id.generation &&
+           _jointRecords[id.index].constraint;
+}
+
 bool PhysicsWorld::MakeJoint(BallJoint& j) {
+    JointRecord* r = RecordOf(j);
+    if (!r) return true;  // not ours: nothing to make
     Rigidbody* a = j.GetComponent<Rigidbody>();
     if (!a || !a->bulletBody()) return false;
     Rigidbody* b = j.connectedBody();
@@ -473,34 +502,35 @@ bool PhysicsWorld::MakeJoint(BallJoint& j) {
             j._connectedAnchor = b->transform().InverseTransformPoint(worldAnchor);
         const Vec3 worldB = b->transform().TransformPoint(j.connectedAnchor());
         const btVector3 pivotB = b->bulletBody()->getWorldTransform().inverse() * ToBt(worldB);
-        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(),
+        r->constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(),
                                                                   *b->bulletBody(), pivotA, pivotB);
         b->_joints.push_back(&j);
         b->bulletBody()->activate(true);
     } else {
         if (j.autoConfigureConnectedAnchor()) j._connectedAnchor = worldAnchor;
-        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(), pivotA);
-        j._constraint->setPivotB(ToBt(j.connectedAnchor()));
+        r->constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(), pivotA);
+        r->constraint->setPivotB(ToBt(j.connectedAnchor()));
     }
     a->_joints.push_back(&j);
     a->bulletBody()->activate(true);
-    j._bodyA = a;
-    j._bodyB = b;
+    r->bodyA = a;
+    r->bodyB = b;
     // Chains of light links under a heavy end converge slowly: more passes for joints only.
-    j._constraint->setOverrideNumSolverIterations(40);
-    _dynamics->addConstraint(j._constraint.get(), !j.enableCollision());
+    r->constraint->setOverrideNumSolverIterations(40);
+    _dynamics->addConstraint(r->constraint.get(), !j.enableCollision());
     return true;
 }
 
 void PhysicsWorld::BreakJoint(BallJoint& j) {
-    if (!j._constraint) return;
-    _dynamics->removeConstraint(j._constraint.get());
-    j._constraint.reset();
-    if (j._bodyA) std::erase(j._bodyA->_joints, &j);
-    if (j._bodyB) std::erase(j._bodyB->_joints, &j);
-    for (Rigidbody* rb : {j._bodyA, j._bodyB})
+    JointRecord* r = RecordOf(j);
+    if (!r || !r->constraint) return;
+    _dynamics->removeConstraint(r->constraint.get());
+    r->constraint.reset();
+    if (r->bodyA) std::erase(r->bodyA->_joints, &j);
+    if (r->bodyB) std::erase(r->bodyB->_joints, &j);
+    for (Rigidbody* rb : {r->bodyA, r->bodyB})
         if (rb && rb->bulletBody()) rb->bulletBody()->activate(true);
-    j._bodyA = j._bodyB = nullptr;
+    r->bodyA = r->bodyB = nullptr;
 }
 
 // ------------------------------------------------------------------------------------ sync

@@ -18,6 +18,7 @@
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btPersistentManifold;
+class btPoint2PointConstraint;
 
 namespace engine {
 
@@ -124,6 +125,14 @@ private:
         bool touched = false;                            // when the last step ended
         bool queued = false;                             // in _changedPairs
     };
+    // A joint's Bullet side. The world owns it; the joint names it by a RecordId.
+    struct JointRecord {
+        BallJoint* joint = nullptr;  // nullptr while the record is free
+        uint32_t generation = 0;     // grows when the record is freed
+        std::unique_ptr<btPoint2PointConstraint> constraint;
+        Rigidbody* bodyA = nullptr;
+        Rigidbody* bodyB = nullptr;
+    };
     enum class CallKind : uint8_t {
         TriggerEnter,
         TriggerStay,
@@ -151,6 +160,8 @@ private:
     void RegisterJoint(BallJoint& j);
     void UnregisterJoint(BallJoint& j);
     void RefreshJoint(BallJoint& j);
+    JointRecord* RecordOf(const BallJoint& j);  // nullptr unless j is registered here
+    bool JointConnected(detail::RecordId id) const;
 
     // Bullet state upkeep.
     void FlushPending();
@@ -208,6 +219,8 @@ private:
     detail::Registry<BallJoint> _joints;
     detail::Registry<BallJoint> _pendingJoints;  // constraints to make
     detail::Registry<DistanceLimit> _distanceLimits;
+    std::vector<JointRecord> _jointRecords;
+    std::vector<uint32_t> _freeJointRecords;
 
     std::vector<Collider*> _scratchColliders;
     std::pmr::unsynchronized_pool_resource _pairMemory;  // recycles the maps' nodes

@@ -15,6 +15,15 @@ struct RegistrySlot {
     bool listed() const { return index != None; }
 };
 
+// A record the physics world owns, named by its index and the generation it had when handed out:
+// an id kept past the record's release no longer matches.
+struct RecordId {
+    static constexpr uint32_t None = UINT32_MAX;
+    uint32_t index = None;
+    uint32_t generation = 0;
+    bool valid() const { return index != None; }
+};
+
 // The records a physics world keeps in one list, in the order they came: Bullet is handed
 // objects, pairs and constraints in that order, so it decides results and must survive removals.
 // Removal is O(1): the last entry is popped, any other leaves a hole that Compact() closes in

@@ -31,9 +31,9 @@ TEST(RegistryTest, RemovalKeepsTheOrderOfTheRest) {
         const char* after;
     };
     const Case cases[] = {
-        {"", "abcde", "abcde"},    {"e", "abcd", "abcd"},   {"c", "ab_de", "abde"},
-        {"bd", "a_c_e", "ace"},    {"de", "abc", "abc"},    {"cde", "ab", "ab"},
-        {"dce", "ab", "ab"},       {"a", "_bcde", "bcde"},  {"abcde", "", ""},
+        {"", "abcde", "abcde"}, {"e", "abcd", "abcd"},  {"c", "ab_de", "abde"},
+        {"bd", "a_c_e", "ace"}, {"de", "abc", "abc"},   {"cde", "ab", "ab"},
+        {"dce", "ab", "ab"},    {"a", "_bcde", "bcde"}, {"abcde", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("removed ") + c.removed);
