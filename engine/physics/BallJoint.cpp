@@ -33,6 +33,10 @@ void BallJoint::OnDisable() {
     if (_world) _world->UnregisterJoint(*this);
 }
 
+bool BallJoint::connected() const {
+    return _world && _world->JointConnected(_record);
+}
+
 void BallJoint::SettingsChanged() {
     if (_world) _world->RefreshJoint(*this);
 }

@@ -1,12 +1,9 @@
 #pragma once
 
-#include <memory>
-
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
-
-class btPoint2PointConstraint;
+#include "engine/physics/Registry.h"
 
 namespace engine {
 
@@ -45,7 +42,7 @@ public:
     void SetEnableCollision(bool on);
 
     // Whether the Bullet constraint exists (both bodies present and enabled).
-    bool connected() const { return _constraint != nullptr; }
+    bool connected() const;
 
 protected:
     void OnEnable() override;
@@ -61,12 +58,13 @@ private:
     bool _autoConfigureConnectedAnchor = true;
     bool _enableCollision = false;
 
-    // Physics world bookkeeping (never copied).
+    // Never copied. The joint's Bullet side is a record PhysicsWorld owns, reached through
+    // _record; the world alone writes the fields below (register, unregister), and also
+    // _connectedAnchor above when the anchor is configured automatically. The joint reads
+    // _world and _record to report changes and to answer connected().
     PhysicsWorld* _world = nullptr;
-    bool _registered = false;
-    std::unique_ptr<btPoint2PointConstraint> _constraint;
-    Rigidbody* _bodyA = nullptr;
-    Rigidbody* _bodyB = nullptr;
+    detail::RecordId _record;
+    detail::RegistrySlot _jointSlot, _pendingSlot;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/physics/Registry.h"
 #include "engine/view/Mesh.h"
 
 class btCollisionObject;
@@ -65,25 +66,28 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class Rigidbody;
 
     bool _isTrigger = false;
     Vec3 _center{0.0f};
 
-    // Physics world bookkeeping (never copied).
+    // The physics world's record of this collider (never copied). PhysicsWorld owns every field
+    // below: only it writes them (register, attach, detach, the per-step sync). The collider
+    // reads _world to report changes, and _registered, _pending and _attached to answer
+    // attachedRigidbody(); Rigidbody and the joints never touch them.
     PhysicsWorld* _world = nullptr;
     Transform* _transform = nullptr;  // its object's, read every step without a detour
     bool _registered = false;
     bool _pending = false;  // waits to be attached to a body or made static
     uint32_t _serial = 0;   // new on every enable: contact pairs of an earlier life never match
-    Rigidbody* _attached = nullptr;
+    Rigidbody* _attached = nullptr;  // the body whose compound or triggers list holds it
     bool _inCompound = false;
     std::unique_ptr<btCollisionShape> _shape;
     Vec3 _shapeScale{0.0f};
     std::unique_ptr<btCollisionObject> _object;  // own Bullet object: static or trigger
-    detail::PhysicsObjectInfo _info;
+    detail::PhysicsObjectInfo _info;             // _object's user pointer
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
+    detail::RegistrySlot _colliderSlot, _pendingSlot;
 };
 
 class BoxCollider final : public Collider {

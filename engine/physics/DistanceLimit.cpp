@@ -125,12 +125,12 @@ void DistanceLimit::OnDisable() {
 
 void PhysicsWorld::RegisterDistanceLimit(DistanceLimit& l) {
     l._world = this;
-    _distanceLimits.push_back(&l);
+    _distanceLimits.Add(l);
 }
 
 void PhysicsWorld::UnregisterDistanceLimit(DistanceLimit& l) {
     // Between steps no Bullet state of the limit exists: leaving needs nothing more.
-    std::erase(_distanceLimits, &l);
+    _distanceLimits.Remove(l);
     l._world = nullptr;
 }
 

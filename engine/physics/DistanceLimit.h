@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/data/Fields.h"
+#include "engine/physics/Registry.h"
 
 class btDiscreteDynamicsWorld;
 
@@ -77,9 +78,11 @@ private:
     float _maxForce = 0.0f;
     bool _enableCollision = false;
 
-    // Physics world bookkeeping (never copied).
+    // Never copied. PhysicsWorld sets _world and _limitSlot when the limit registers and clears
+    // them when it leaves; _row is the limit's own, used only in its step calls.
     PhysicsWorld* _world = nullptr;
     std::unique_ptr<Row> _row;
+    detail::RegistrySlot _limitSlot;
 };
 
 }  // namespace engine

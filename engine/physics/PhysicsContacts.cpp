@@ -24,7 +24,7 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* o, int childIndex) c
     if (info->collider) return info->collider;
     const Rigidbody* rb = info->body;
     if (!rb || rb->_solids.empty()) return nullptr;
-    if (!rb->_compound || rb->_body->getCollisionShape() != rb->_compound.get())
+    if (!rb->_compound || rb->bulletBody()->getCollisionShape() != rb->_compound.get())
         return rb->_solids[0];
     if (childIndex < 0 || childIndex >= static_cast<int>(rb->_solids.size())) return nullptr;
     return rb->_solids[static_cast<size_t>(childIndex)];
@@ -99,7 +99,7 @@ void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     s.now.b = b;
     s.now.serialA = a->_serial;
     s.now.serialB = b->_serial;
-    s.now.trigger = a->_isTrigger || b->_isTrigger;
+    s.now.trigger = a->isTrigger() || b->isTrigger();
     s.manifold = m;
     if (s.manifolds++ == 0 && !s.queued) {
         s.queued = true;
@@ -173,7 +173,7 @@ void PhysicsWorld::DiffPairs() {
     _contacts.clear();
     auto velocityOf = [](const Collider* c) {
         const Rigidbody* rb = c ? c->_attached : nullptr;
-        return rb && rb->_body ? rb->_stepStartVelocity : Vec3(0.0f);
+        return rb && rb->bulletBody() ? rb->_stepStartVelocity : Vec3(0.0f);
     };
     auto add = [&](CallKind kind, const PairView& p, const PairState* contacts) {
         PendingCall& call = _calls.emplace_back();

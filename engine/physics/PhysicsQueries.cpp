@@ -19,7 +19,7 @@ using detail::ToBt;
 
 bool PhysicsWorld::QueryAccepts(const Collider& c, int layerMask, QueryTriggers t) const {
     if ((LayerBit(c.sceneObject().layer()) & layerMask) == 0) return false;
-    if (!c._isTrigger) return true;
+    if (!c.isTrigger()) return true;
     return t == QueryTriggers::Collide || (t == QueryTriggers::UseGlobal && _queriesHitTriggers);
 }
 

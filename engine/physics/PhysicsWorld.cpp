@@ -55,7 +55,15 @@ Rigidbody* NearestBody(const Collider& c) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::make_unique<Impl>())) {
+PhysicsWorld::PhysicsWorld()
+    : _impl((detail::InstallBulletAllocator(), std::make_unique<Impl>())),
+      _colliders(&Collider::_colliderSlot),
+      _pending(&Collider::_pendingSlot),
+      _bodies(&Rigidbody::_bodySlot),
+      _dirtyBodies(&Rigidbody::_dirtySlot),
+      _joints(&BallJoint::_jointSlot),
+      _pendingJoints(&BallJoint::_pendingSlot),
+      _distanceLimits(&DistanceLimit::_limitSlot) {
     _dynamics = &_impl->dynamics;
     _impl->filter.world = this;
     _impl->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_impl->filter);
@@ -79,14 +87,14 @@ PhysicsWorld::PhysicsWorld() : _impl((detail::InstallBulletAllocator(), std::mak
 PhysicsWorld::~PhysicsWorld() {
     // Components normally leave before the systems go; whatever is left is taken out of Bullet
     // before the world that holds it is destroyed.
-    while (!_joints.empty())
-        UnregisterJoint(*_joints.back());
-    while (!_distanceLimits.empty())
-        UnregisterDistanceLimit(*_distanceLimits.back());
-    while (!_colliders.empty())
-        UnregisterCollider(*_colliders.back());
-    while (!_bodies.empty())
-        UnregisterBody(*_bodies.back());
+    while (BallJoint* j = _joints.back())
+        UnregisterJoint(*j);
+    while (DistanceLimit* l = _distanceLimits.back())
+        UnregisterDistanceLimit(*l);
+    while (Collider* c = _colliders.back())
+        UnregisterCollider(*c);
+    while (Rigidbody* rb = _bodies.back())
+        UnregisterBody(*rb);
     LeaveContactCalls();
 }
 
@@ -100,8 +108,9 @@ int PhysicsWorld::bulletConstraintCount() const {
 void PhysicsWorld::SetGravity(const Vec3& g) {
     _gravity = g;
     _dynamics->setGravity(ToBt(g));  // skips bodies with gravity off
-    for (Rigidbody* rb : _bodies)
-        if (!rb->_isKinematic && rb->_useGravity) rb->_body->activate();
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items())
+        if (!rb->isKinematic() && rb->useGravity()) rb->bulletBody()->activate();
 }
 
 // --------------------------------------------------------------------------------- layers
@@ -153,12 +162,14 @@ bool PhysicsWorld::Accepts(const PhysicsObjectInfo& a, const PhysicsObjectInfo& 
 void PhysicsWorld::RefilterAll() {
     _refilterAll = false;
     // Pairs are only filtered when they form: taking every object out and back in refilters.
-    for (Rigidbody* rb : _bodies) {
+    _bodies.Compact();
+    _colliders.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
         if (!rb->_inWorld) continue;
-        _dynamics->removeRigidBody(rb->_body.get());
+        _dynamics->removeRigidBody(rb->bulletBody());
         AddBodyToBullet(*rb);
     }
-    for (Collider* c : _colliders) {
+    for (Collider* c : _colliders.items()) {
         if (!c->_object) continue;
         _dynamics->removeCollisionObject(c->_object.get());
         AddStandalone(*c);
@@ -173,19 +184,19 @@ void PhysicsWorld::RegisterCollider(Collider& c) {
     c._transform = &c.transform();
     c._registered = true;
     c._serial = ++_nextSerial;
-    _colliders.push_back(&c);
+    _colliders.Add(c);
     c._pending = true;
-    _pending.push_back(&c);
+    _pending.Add(c);
 }
 
 void PhysicsWorld::UnregisterCollider(Collider& c) {
     if (c._pending) {
-        std::erase(_pending, &c);
+        _pending.Remove(c);
         c._pending = false;
     } else {
         Detach(c);
     }
-    std::erase(_colliders, &c);
+    _colliders.Remove(c);
     c._registered = false;
     c._world = nullptr;
 }
@@ -194,7 +205,7 @@ void PhysicsWorld::RefreshCollider(Collider& c) {
     if (!c._registered || c._pending) return;
     Detach(c);
     c._pending = true;
-    _pending.push_back(&c);
+    _pending.Add(c);
 }
 
 void PhysicsWorld::Attach(Collider& c) {
@@ -207,7 +218,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._shape->setUserPointer(&c);
     Rigidbody* rb = NearestBody(c);
     c._attached = rb;
-    if (rb && !c._isTrigger) {
+    if (rb && !c.isTrigger()) {
         rb->_solids.push_back(&c);
         MarkShapeDirty(*rb);
         c._inCompound = true;
@@ -218,13 +229,13 @@ void PhysicsWorld::Attach(Collider& c) {
     c._info.collider = &c;
     c._info.body = rb;
     c._info.layers = 1u << c._seenLayer;
-    c._info.trigger = c._isTrigger;
+    c._info.trigger = c.isTrigger();
     c._object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c._object;
     o.setCollisionShape(c._shape.get());
     o.setUserPointer(&c._info);
     o.setWorldTransform(ColliderPose(c));
-    int flags = c._isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    int flags = c.isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     // A trigger riding on a body is moved every step; a static collider only when it moves.
     flags |= rb ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
@@ -253,7 +264,7 @@ void PhysicsWorld::Detach(Collider& c) {
         if (c._inCompound) {
             std::erase(rb->_solids, &c);
             // The body must not keep pointing at the shape freed below.
-            btRigidBody* body = rb->_body.get();
+            btRigidBody* body = rb->bulletBody();
             if (body->getCollisionShape() == c._shape.get()) {
                 body->setCollisionShape(&_impl->emptyShape);
                 if (body->getBroadphaseHandle())
@@ -279,17 +290,17 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb._transform = &rb.transform();
     rb._info = PhysicsObjectInfo{};
     rb._info.body = &rb;
-    btRigidBody::btRigidBodyConstructionInfo info(rb._mass, nullptr, &_impl->emptyShape);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, &_impl->emptyShape);
     info.m_startWorldTransform = BodyPose(rb);
     rb._body = std::make_unique<btRigidBody>(info);
-    rb._body->setUserPointer(&rb._info);
-    rb._body->setSleepingThresholds(0.1f, 0.1f);
+    rb.bulletBody()->setUserPointer(&rb._info);
+    rb.bulletBody()->setSleepingThresholds(0.1f, 0.1f);
     rb._seenVersion = rb.transform().changeVersion();
     rb._seenLayer = rb.sceneObject().layer();
     rb._serial = ++_nextBodySerial;
     rb._shapeDirty = false;
     MarkShapeDirty(rb);
-    _bodies.push_back(&rb);
+    _bodies.Add(rb);
     rb.ApplySettings();
     // It enters Bullet once, at the next step or query, with its shape and where it is then:
     // entering empty and again with a shape would refilter its pairs against every other.
@@ -299,20 +310,19 @@ void PhysicsWorld::RegisterBody(Rigidbody& rb) {
     rb.sceneObject().GetComponentsInChildren(below);
     for (Collider* c : below)
         if (c->_registered && !c->_pending && NearestBody(*c) == &rb) RefreshCollider(*c);
-    for (BallJoint* j : _joints)
-        if (!j->_constraint &&
-            std::find(_pendingJoints.begin(), _pendingJoints.end(), j) == _pendingJoints.end())
-            _pendingJoints.push_back(j);
+    _joints.Compact();
+    for (BallJoint* j : _joints.items())
+        if (!RecordOf(*j)->constraint && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
 }
 
 void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
     while (!rb._joints.empty()) {
         BallJoint* j = rb._joints.back();
         BreakJoint(*j);
-        if (j->_registered) _pendingJoints.push_back(j);
+        if (j->_record.valid() && !_pendingJoints.contains(*j)) _pendingJoints.Add(*j);
     }
     if (rb._inWorld) {
-        _dynamics->removeRigidBody(rb._body.get());
+        _dynamics->removeRigidBody(rb.bulletBody());
         rb._inWorld = false;
     }
     rb._body.reset();
@@ -323,20 +333,20 @@ void PhysicsWorld::UnregisterBody(Rigidbody& rb) {
         c->_inCompound = false;
         c->_shape.reset();
         c->_pending = true;
-        _pending.push_back(c);
+        _pending.Add(*c);
     }
     rb._solids.clear();
     while (!rb._triggers.empty())
         RefreshCollider(*rb._triggers.back());
-    std::erase(_bodies, &rb);
-    if (rb._shapeDirty) std::erase(_dirtyBodies, &rb);
+    _bodies.Remove(rb);
+    _dirtyBodies.Remove(rb);
     rb._world = nullptr;
 }
 
 void PhysicsWorld::AddBodyToBullet(Rigidbody& rb) {
-    _dynamics->addRigidBody(rb._body.get());
+    _dynamics->addRigidBody(rb.bulletBody());
     rb._inWorld = true;
-    rb._body->activate(true);
+    rb.bulletBody()->activate(true);
 }
 
 void PhysicsWorld::ApplyDamping(Rigidbody& rb) const {
@@ -346,16 +356,16 @@ void PhysicsWorld::ApplyDamping(Rigidbody& rb) const {
         if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
         return 1.0f - std::pow(1.0f / (1.0f + drag * dt), 1.0f / dt);
     };
-    rb._body->setDamping(convert(rb._drag), convert(rb._angularDrag));
+    rb.bulletBody()->setDamping(convert(rb.drag()), convert(rb.angularDrag()));
 }
 
 void PhysicsWorld::RefreshBody(Rigidbody& rb) {
-    if (!rb._body) return;
+    if (!rb.bulletBody()) return;
     const bool wasDynamic = rb._info.dynamic;
     rb.ApplySettings();
     if (rb._info.dynamic != wasDynamic && rb._inWorld) {
         // Kinematic and dynamic bodies pair with different things: refilter.
-        _dynamics->removeRigidBody(rb._body.get());
+        _dynamics->removeRigidBody(rb.bulletBody());
         AddBodyToBullet(rb);
     }
 }
@@ -363,12 +373,12 @@ void PhysicsWorld::RefreshBody(Rigidbody& rb) {
 void PhysicsWorld::MarkShapeDirty(Rigidbody& rb) {
     if (rb._shapeDirty) return;
     rb._shapeDirty = true;
-    _dirtyBodies.push_back(&rb);
+    if (!_dirtyBodies.contains(rb)) _dirtyBodies.Add(rb);
 }
 
 void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     rb._shapeDirty = false;
-    btRigidBody* body = rb._body.get();
+    btRigidBody* body = rb.bulletBody();
     // Children are placed relative to the body's transform, as the per-step sync does: Bullet's
     // pose of the body lags behind a move made since the last step.
     const btTransform pose = BodyPose(rb);
@@ -426,98 +436,123 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
 // ---------------------------------------------------------------------------------- joints
 
 void PhysicsWorld::RegisterJoint(BallJoint& j) {
-    RUBBLE_ASSERT(!j._registered, "a joint registered twice");
+    RUBBLE_ASSERT(!j._record.valid(), "a joint registered twice");
+    uint32_t index;
+    if (_freeJointRecords.empty()) {
+        index = static_cast<uint32_t>(_jointRecords.size());
+        _jointRecords.emplace_back();
+    } else {
+        index = _freeJointRecords.back();
+        _freeJointRecords.pop_back();
+    }
+    JointRecord& r = _jointRecords[index];
+    r.joint = &j;
+    j._record = {index, r.generation};
     j._world = this;
-    j._registered = true;
-    _joints.push_back(&j);
-    _pendingJoints.push_back(&j);
+    _joints.Add(j);
+    _pendingJoints.Add(j);
 }
 
 void PhysicsWorld::UnregisterJoint(BallJoint& j) {
     BreakJoint(j);
-    std::erase(_joints, &j);
-    std::erase(_pendingJoints, &j);
-    j._registered = false;
+    _joints.Remove(j);
+    _pendingJoints.Remove(j);
+    if (JointRecord* r = RecordOf(j)) {
+        r->joint = nullptr;
+        ++r->generation;
+        _freeJointRecords.push_back(j._record.index);
+    }
+    j._record = {};
     j._world = nullptr;
 }
 
 void PhysicsWorld::RefreshJoint(BallJoint& j) {
-    if (!j._registered) return;
+    if (!j._record.valid()) return;
     BreakJoint(j);
-    if (std::find(_pendingJoints.begin(), _pendingJoints.end(), &j) == _pendingJoints.end())
-        _pendingJoints.push_back(&j);
+    if (!_pendingJoints.contains(j)) _pendingJoints.Add(j);
+}
+
+PhysicsWorld::JointRecord* PhysicsWorld::RecordOf(const BallJoint& j) {
+    const detail::RecordId id = j._record;
+    if (id.index >= _jointRecords.size()) return nullptr;
+    JointRecord& r = _jointRecords[id.index];
+    return r.generation == id.generation && r.joint == &j ? &r : nullptr;
+}
+
+bool PhysicsWorld::JointConnected(detail::RecordId id) const {
+    return id.index < _jointRecords.size() && _jointRecords[id.index].generation == id.generation &&
+           _jointRecords[id.index].constraint;
 }
 
 bool PhysicsWorld::MakeJoint(BallJoint& j) {
+    JointRecord* r = RecordOf(j);
+    if (!r) return true;  // not ours: nothing to make
     Rigidbody* a = j.GetComponent<Rigidbody>();
-    if (!a || !a->_body) return false;
-    Rigidbody* b = j._connectedBody.Get();
+    if (!a || !a->bulletBody()) return false;
+    Rigidbody* b = j.connectedBody();
     if (b == a) {
         Log::ProblemOnce("BallJoint on '{}' is connected to its own body; ignored", j.name());
         return true;
     }
-    if (b && !b->_body) return false;  // waits until the connected body is enabled
-    const Vec3 worldAnchor = j.transform().TransformPoint(j._anchor);
-    const btVector3 pivotA = a->_body->getWorldTransform().inverse() * ToBt(worldAnchor);
+    if (b && !b->bulletBody()) return false;  // waits until the connected body is enabled
+    const Vec3 worldAnchor = j.transform().TransformPoint(j.anchor());
+    const btVector3 pivotA = a->bulletBody()->getWorldTransform().inverse() * ToBt(worldAnchor);
     if (b) {
-        if (j._autoConfigureConnectedAnchor)
+        if (j.autoConfigureConnectedAnchor())
             j._connectedAnchor = b->transform().InverseTransformPoint(worldAnchor);
-        const Vec3 worldB = b->transform().TransformPoint(j._connectedAnchor);
-        const btVector3 pivotB = b->_body->getWorldTransform().inverse() * ToBt(worldB);
-        j._constraint =
-            std::make_unique<btPoint2PointConstraint>(*a->_body, *b->_body, pivotA, pivotB);
+        const Vec3 worldB = b->transform().TransformPoint(j.connectedAnchor());
+        const btVector3 pivotB = b->bulletBody()->getWorldTransform().inverse() * ToBt(worldB);
+        r->constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(),
+                                                                  *b->bulletBody(), pivotA, pivotB);
         b->_joints.push_back(&j);
-        b->_body->activate(true);
+        b->bulletBody()->activate(true);
     } else {
-        if (j._autoConfigureConnectedAnchor) j._connectedAnchor = worldAnchor;
-        j._constraint = std::make_unique<btPoint2PointConstraint>(*a->_body, pivotA);
-        j._constraint->setPivotB(ToBt(j._connectedAnchor));
+        if (j.autoConfigureConnectedAnchor()) j._connectedAnchor = worldAnchor;
+        r->constraint = std::make_unique<btPoint2PointConstraint>(*a->bulletBody(), pivotA);
+        r->constraint->setPivotB(ToBt(j.connectedAnchor()));
     }
     a->_joints.push_back(&j);
-    a->_body->activate(true);
-    j._bodyA = a;
-    j._bodyB = b;
+    a->bulletBody()->activate(true);
+    r->bodyA = a;
+    r->bodyB = b;
     // Chains of light links under a heavy end converge slowly: more passes for joints only.
-    j._constraint->setOverrideNumSolverIterations(40);
-    _dynamics->addConstraint(j._constraint.get(), !j._enableCollision);
+    r->constraint->setOverrideNumSolverIterations(40);
+    _dynamics->addConstraint(r->constraint.get(), !j.enableCollision());
     return true;
 }
 
 void PhysicsWorld::BreakJoint(BallJoint& j) {
-    if (!j._constraint) return;
-    _dynamics->removeConstraint(j._constraint.get());
-    j._constraint.reset();
-    if (j._bodyA) std::erase(j._bodyA->_joints, &j);
-    if (j._bodyB) std::erase(j._bodyB->_joints, &j);
-    for (Rigidbody* rb : {j._bodyA, j._bodyB})
-        if (rb && rb->_body) rb->_body->activate(true);
-    j._bodyA = j._bodyB = nullptr;
+    JointRecord* r = RecordOf(j);
+    if (!r || !r->constraint) return;
+    _dynamics->removeConstraint(r->constraint.get());
+    r->constraint.reset();
+    if (r->bodyA) std::erase(r->bodyA->_joints, &j);
+    if (r->bodyB) std::erase(r->bodyB->_joints, &j);
+    for (Rigidbody* rb : {r->bodyA, r->bodyB})
+        if (rb && rb->bulletBody()) rb->bulletBody()->activate(true);
+    r->bodyA = r->bodyB = nullptr;
 }
 
 // ------------------------------------------------------------------------------------ sync
 
 void PhysicsWorld::FlushPending() {
     // A collider may be re-queued while others are attached (a body rebuilt): loop until quiet.
-    while (!_pending.empty()) {
-        Collider* c = _pending.back();
-        _pending.pop_back();
+    while (Collider* c = _pending.PopBack()) {
         c->_pending = false;
         Attach(*c);
     }
     if (!_dirtyBodies.empty()) {
         // In the order the bodies came, as Bullet has always been given them.
-        std::sort(_dirtyBodies.begin(), _dirtyBodies.end(),
-                  [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
+        _dirtyBodies.Sort(
+            [](const Rigidbody* a, const Rigidbody* b) { return a->_serial < b->_serial; });
         for (size_t i = 0; i < _dirtyBodies.size(); ++i)
-            if (_dirtyBodies[i]->_shapeDirty) RebuildBody(*_dirtyBodies[i]);
-        _dirtyBodies.clear();
+            if (Rigidbody* rb = _dirtyBodies.items()[i]; rb && rb->_shapeDirty) RebuildBody(*rb);
+        _dirtyBodies.Clear();
     }
-    for (size_t i = 0; i < _pendingJoints.size();) {
-        if (MakeJoint(*_pendingJoints[i]))
-            _pendingJoints.erase(_pendingJoints.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
-    }
+    _pendingJoints.Compact();
+    for (size_t i = 0; i < _pendingJoints.size(); ++i)
+        if (BallJoint* j = _pendingJoints.items()[i]; j && MakeJoint(*j)) _pendingJoints.Remove(*j);
+    _pendingJoints.Compact();
 }
 
 void PhysicsWorld::WakeBodiesIn(const Vec3& min, const Vec3& max) {
@@ -535,7 +570,8 @@ void PhysicsWorld::WakeBodiesIn(const Vec3& min, const Vec3& max) {
 void PhysicsWorld::SyncToBullet(float dt) {
     if (dt != _dampingDt) {
         _dampingDt = dt;
-        for (Rigidbody* rb : _bodies)
+        _bodies.Compact();
+        for (Rigidbody* rb : _bodies.items())
             ApplyDamping(*rb);
     }
     FlushPending();
@@ -543,12 +579,14 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Colliders: moved statics, triggers riding on bodies, children moved inside a body, new
     // layers and new scales.
-    const size_t colliderCount = _colliders.size();
+    _colliders.Compact();
+    const std::vector<Collider*>& colliders = _colliders.items();
+    const size_t colliderCount = colliders.size();
     for (size_t i = 0; i < colliderCount; ++i) {
         // Most colliders rest: the loop waits on memory, so the next ones are fetched ahead.
-        if (i + 8 < colliderCount) __builtin_prefetch(_colliders[i + 8]);
-        if (i + 4 < colliderCount) _colliders[i + 4]->_transform->PrefetchVersion();
-        Collider* c = _colliders[i];
+        if (i + 8 < colliderCount) __builtin_prefetch(colliders[i + 8]);
+        if (i + 4 < colliderCount) colliders[i + 4]->_transform->PrefetchVersion();
+        Collider* c = colliders[i];
         if (c->_pending || !c->_shape) continue;
         Transform& t = *c->_transform;
         if (t.changeVersion() == c->_seenVersion) continue;  // a new layer shows in it too
@@ -582,7 +620,7 @@ void PhysicsWorld::SyncToBullet(float dt) {
             const int index = static_cast<int>(it - rb._solids.begin());
             if (!SameTransform(rb._compound->getChildTransform(index), local)) {
                 rb._compound->updateChildTransform(index, local, true);
-                rb._body->activate(true);
+                rb.bulletBody()->activate(true);
             }
         }
     }
@@ -590,21 +628,23 @@ void PhysicsWorld::SyncToBullet(float dt) {
 
     // Bodies whose transform was moved by someone else: kinematic ones move (and push),
     // dynamic ones are placed there.
-    const size_t bodyCount = _bodies.size();
+    _bodies.Compact();
+    const std::vector<Rigidbody*>& bodies = _bodies.items();
+    const size_t bodyCount = bodies.size();
     for (size_t i = 0; i < bodyCount; ++i) {
-        if (i + 8 < bodyCount) __builtin_prefetch(_bodies[i + 8]);
+        if (i + 8 < bodyCount) __builtin_prefetch(bodies[i + 8]);
         if (i + 4 < bodyCount) {
-            _bodies[i + 4]->_transform->PrefetchVersion();
-            __builtin_prefetch(_bodies[i + 4]->_body.get());
+            bodies[i + 4]->_transform->PrefetchVersion();
+            __builtin_prefetch(bodies[i + 4]->_body.get());
         }
-        Rigidbody* rb = _bodies[i];
-        btRigidBody& body = *rb->_body;
+        Rigidbody* rb = bodies[i];
+        btRigidBody& body = *rb->bulletBody();
         Transform& t = *rb->_transform;
         if (t.changeVersion() != rb->_seenVersion) {
             const btTransform pose = BodyPose(*rb);
             rb->_seenVersion = t.changeVersion();
             body.setWorldTransform(pose);
-            if (!rb->_isKinematic) {
+            if (!rb->isKinematic()) {
                 body.setInterpolationWorldTransform(pose);
                 body.activate(true);
             }
@@ -616,9 +656,10 @@ void PhysicsWorld::SyncToBullet(float dt) {
 }
 
 void PhysicsWorld::SyncFromBullet() {
-    for (Rigidbody* rb : _bodies) {
-        btRigidBody& body = *rb->_body;
-        if (rb->_isKinematic || !body.isActive()) continue;
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
+        btRigidBody& body = *rb->bulletBody();
+        if (rb->isKinematic() || !body.isActive()) continue;
         const btTransform& pose = body.getWorldTransform();
         Transform& t = *rb->_transform;
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
@@ -632,11 +673,12 @@ void PhysicsWorld::SyncFromBullet() {
 
 void PhysicsWorld::PhysicsStep(float dt) {
     SyncToBullet(dt);
-    for (DistanceLimit* limit : _distanceLimits)
+    _distanceLimits.Compact();
+    for (DistanceLimit* limit : _distanceLimits.items())
         limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
     _dynamics->stepSimulation(dt, 0, dt);
-    for (DistanceLimit* limit : _distanceLimits)
+    for (DistanceLimit* limit : _distanceLimits.items())
         limit->AfterStep(*_dynamics);
     SyncFromBullet();
     NotePredictiveContacts();

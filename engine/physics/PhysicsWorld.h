@@ -13,10 +13,12 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/NodeRecycler.h"
+#include "engine/physics/Registry.h"
 
 class btDiscreteDynamicsWorld;
 class btCollisionObject;
 class btPersistentManifold;
+class btPoint2PointConstraint;
 
 namespace engine {
 
@@ -103,6 +105,8 @@ public:
     int bulletConstraintCount() const;
 
 private:
+    // The components call the hooks below and ApplyDamping; they reach nothing else here. The
+    // world in turn owns the bookkeeping fields at the end of each of those classes.
     friend class Collider;
     friend class Rigidbody;
     friend class BallJoint;
@@ -120,6 +124,14 @@ private:
         int manifolds = 0;                               // manifolds holding points for it
         bool touched = false;                            // when the last step ended
         bool queued = false;                             // in _changedPairs
+    };
+    // A joint's Bullet side. The world owns it; the joint names it by a RecordId.
+    struct JointRecord {
+        BallJoint* joint = nullptr;  // nullptr while the record is free
+        uint32_t generation = 0;     // grows when the record is freed
+        std::unique_ptr<btPoint2PointConstraint> constraint;
+        Rigidbody* bodyA = nullptr;
+        Rigidbody* bodyB = nullptr;
     };
     enum class CallKind : uint8_t {
         TriggerEnter,
@@ -148,6 +160,8 @@ private:
     void RegisterJoint(BallJoint& j);
     void UnregisterJoint(BallJoint& j);
     void RefreshJoint(BallJoint& j);
+    JointRecord* RecordOf(const BallJoint& j);  // nullptr unless j is registered here
+    bool JointConnected(detail::RecordId id) const;
 
     // Bullet state upkeep.
     void FlushPending();
@@ -197,13 +211,16 @@ private:
     uint64_t _nextBodySerial = 0;
     uint64_t _staticVersion = 0;
 
-    std::vector<Collider*> _colliders;  // registered
-    std::vector<Collider*> _pending;
-    std::vector<Rigidbody*> _bodies;       // registered
-    std::vector<Rigidbody*> _dirtyBodies;  // shapes to rebuild
-    std::vector<BallJoint*> _joints;       // registered
-    std::vector<BallJoint*> _pendingJoints;
-    std::vector<DistanceLimit*> _distanceLimits;  // registered
+    // Registered records, in the order they came (see Registry).
+    detail::Registry<Collider> _colliders;
+    detail::Registry<Collider> _pending;  // attached at the next flush, last first
+    detail::Registry<Rigidbody> _bodies;
+    detail::Registry<Rigidbody> _dirtyBodies;  // shapes to rebuild
+    detail::Registry<BallJoint> _joints;
+    detail::Registry<BallJoint> _pendingJoints;  // constraints to make
+    detail::Registry<DistanceLimit> _distanceLimits;
+    std::vector<JointRecord> _jointRecords;
+    std::vector<uint32_t> _freeJointRecords;
 
     std::vector<Collider*> _scratchColliders;
     NodeRecycler _pairMemory;  // recycles the maps' nodes; outlives them

@@ -116,7 +116,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class Collider;
 
     void ApplySettings();
 
@@ -127,7 +126,11 @@ private:
     bool _isKinematic = false;
     int _constraints = 0;
 
-    // Physics world bookkeeping (never copied).
+    // The physics world's record of this body (never copied). PhysicsWorld owns every field
+    // below: only it writes them (register, rebuild, attach and detach of colliders, making and
+    // breaking joints, the per-step sync). The body reads _world and drives _body for its
+    // settings, forces and moves, and keeps _info.dynamic in step with its kinematic flag;
+    // colliders and joints reach none of them.
     PhysicsWorld* _world = nullptr;
     Transform* _transform = nullptr;  // its object's, read every step without a detour
     std::unique_ptr<btRigidBody> _body;
@@ -135,13 +138,14 @@ private:
     std::vector<Collider*> _solids;    // in compound child order
     std::vector<Collider*> _triggers;  // own Bullet objects that follow the body
     std::vector<BallJoint*> _joints;   // joints whose constraint uses this body
-    detail::PhysicsObjectInfo _info;
-    bool _shapeDirty = false;  // listed in the world's bodies to rebuild
+    detail::PhysicsObjectInfo _info;   // _body's user pointer
+    bool _shapeDirty = false;          // listed in the world's bodies to rebuild
     bool _inWorld = false;
     uint64_t _serial = 0;  // registration order
     uint32_t _seenVersion = 0;
     int _seenLayer = 0;
     Vec3 _stepStartVelocity{0.0f};
+    detail::RegistrySlot _bodySlot, _dirtySlot;
 };
 
 }  // namespace engine

@@ -414,6 +414,46 @@ TEST_F(PhysicsTest, BodyOnAChainOfThreeJointsSwingsAndStaysAttachedAfterAHardPul
     EXPECT_EQ(physics.bulletObjectCount(), 0);
 }
 
+// A joint that leaves frees its Bullet side for the next one: neither may act on the other's.
+TEST_F(PhysicsTest, JointsThatLeaveAndComeBackKeepTheirOwnConstraint) {
+    std::vector<BallJoint*> joints;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = world.CreateObject("hanging");
+        o.transform().SetPosition(Vec3(3.0f * i, 5, 0));
+        o.AddComponent<SphereCollider>();
+        o.AddComponent<Rigidbody>();
+        joints.push_back(&o.AddComponent<BallJoint>());
+        joints.back()->SetAnchor(Vec3(0, 1, 0));
+    }
+    auto connected = [&] {
+        std::string s;
+        for (const BallJoint* j : joints)
+            s += j->connected() ? '1' : '0';
+        return s;
+    };
+    Steps(1);
+    EXPECT_EQ(connected(), "111");
+    joints[0]->SetEnabled(false);
+    joints[1]->SetEnabled(false);
+    Steps(1);
+    EXPECT_EQ(connected(), "001");
+    EXPECT_EQ(physics.bulletConstraintCount(), 1);
+    joints[1]->SetEnabled(true);  // takes a freed record
+    Steps(1);
+    EXPECT_EQ(connected(), "011");
+    joints[2]->SetEnabled(false);
+    EXPECT_EQ(connected(), "010");
+    joints[0]->SetEnabled(true);
+    joints[2]->SetEnabled(true);
+    Steps(1);
+    EXPECT_EQ(connected(), "111");
+    EXPECT_EQ(physics.bulletConstraintCount(), 3);
+    // Each still holds its own body up at its own anchor.
+    Steps(50);
+    for (const BallJoint* j : joints)
+        EXPECT_NEAR(j->transform().position().y, 5.0f, 0.05f);
+}
+
 // Sets its body's velocity every physics step, as a driven vehicle does.
 class Driver final : public Component {
 public:
