@@ -251,14 +251,15 @@ TEST(SaveGuardTest, OneGamePerSaveUntilAKillFreesIt) {
     const Running first = Start(
         {"--headless", "--seconds", "100000", "--content", RUBBLE_CONTENT_DIR, "--save", save}, {});
     // The first game has the save once it has made its write-ahead log, and has started once
-    // what it writes at its start stops changing (it writes nothing while it stands idle).
+    // its scene start has written the tutorial's steps and nothing more changes (it writes
+    // nothing while it stands idle). The save's stamp comes seconds earlier under a sanitizer.
     for (int i = 0; i < 1500 && !fs::exists(save + "-wal"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::string rows = Rows(save);
-    for (int i = 0; i < 30; ++i) {
+    for (int i = 0; i < 60; ++i) {
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const std::string now = Rows(save);
-        if (now == rows && now.find("IsTutorialDone") != std::string::npos) break;
+        if (now == rows && now.find("TutorialThirdStep") != std::string::npos) break;
         rows = now;
     }
     EXPECT_NE(rows.find("CashAmount=777"), std::string::npos) << rows;
