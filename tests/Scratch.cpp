@@ -1,8 +1,11 @@
 #include "Scratch.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -111,6 +114,19 @@ void ScopedEnv::Set(const char* name, const std::string& value) {
 void ScopedEnv::Unset(const char* name) {
     Keep(name);
     ::unsetenv(name);
+}
+
+std::string MakeUnixSocket(const std::string& dir, const std::string& name) {
+    const std::filesystem::path back = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", name.c_str());
+    EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    std::filesystem::current_path(back);
+    return dir + "/" + name;
 }
 
 }  // namespace testenv

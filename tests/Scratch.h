@@ -18,6 +18,10 @@ const std::string& ScratchDir();
 // ScratchDir()/name.
 std::string ScratchPath(const std::string& name);
 
+// Binds a Unix socket at dir/name (by a relative name: a scratch folder's path is longer than a
+// socket's may be) and returns its path.
+std::string MakeUnixSocket(const std::string& dir, const std::string& name);
+
 // Called by the test binary's listener.
 void BeginTestScratch(const std::string& testName);
 void EndTestScratch();

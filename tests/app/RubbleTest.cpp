@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "Scratch.h"
+#include "tests/app/RunRubble.h"
 
 #include <stb_image.h>
 #include <algorithm>
@@ -19,37 +20,13 @@
 
 namespace {
 
-struct RunOutput {
-    int exitCode = -1;
-    std::string out, err;
-};
+using testenv::ReadFile;
+using testenv::RunOutput;
+using testenv::RunRubble;
 
 // A file of this test's own: tests run in parallel processes.
 std::string Scratch(const std::string& name) {
     return testenv::ScratchPath(name);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Runs the binary through the shell with `env` settings and arguments.
-RunOutput RunRubble(const std::string& env, const std::string& args) {
-    const std::string errPath = Scratch("stderr.txt");
-    const std::string cmd =
-        "env " + env + " '" + RUBBLE_BINARY + "' " + args + " 2>'" + errPath + "'";
-    RunOutput r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFile(errPath);
-    return r;
 }
 
 // No display and a video driver that does not exist: any use of SDL video would fail.

@@ -161,19 +161,7 @@ TEST(SaveGuardTest, ASavePathThatCannotTakeTheSaveIsNamedInOneLineAndTheGamePlay
          {"is not a regular file but a FIFO", "plays from memory"},
          ""},
         {"Socket",
-         [](const std::string& dir) {
-             // Bound by a relative name: the folder's path is longer than a socket's may be.
-             const fs::path back = fs::current_path();
-             fs::current_path(dir);
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "save.db");
-             EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-             close(fd);
-             fs::current_path(back);
-             return dir + "/save.db";
-         },
+         [](const std::string& dir) { return testenv::MakeUnixSocket(dir, "save.db"); },
          {},
          {"is not a regular file but a socket"},
          ""},

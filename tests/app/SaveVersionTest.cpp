@@ -2,7 +2,6 @@
 // release is tested against it) opens and plays; an older format is migrated with a copy kept;
 // a newer one is left byte for byte as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -17,38 +16,19 @@
 #include "Scratch.h"
 #include "app/SaveVersion.h"
 #include "engine/data/KeyValueStore.h"
+#include "tests/app/RunRubble.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Played {
-    int exitCode = -1;
-    std::string out, err;
-};
+using testenv::ReadFile;
+using testenv::RunOutput;
 
 // A headless run of the executable on `save`, from the checkout's content.
-Played PlayOn(const std::string& save) {
-    const std::string errPath = testenv::ScratchPath("stderr.txt");
-    const std::string cmd = "env SDL_VIDEODRIVER=no-such-driver '" + std::string(RUBBLE_BINARY) +
-                            "' --headless --seconds 3 --report --save '" + save + "' 2>'" +
-                            errPath + "'";
-    Played r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0)
-        r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFile(errPath);
-    return r;
+RunOutput PlayOn(const std::string& save) {
+    return testenv::RunRubble("SDL_VIDEODRIVER=no-such-driver",
+                              "--headless --seconds 3 --report --save '" + save + "'");
 }
 
 // The fixture: a save of release 1.0.0 after some play (cash 155, every upgrade at level 2,
@@ -64,7 +44,7 @@ std::string CopyOfTheFixture() {
 
 TEST(SaveVersionTest, TheSaveOfRelease100OpensAndPlaysOnFromItsProgress) {
     const std::string save = CopyOfTheFixture();
-    const Played r = PlayOn(save);
+    const RunOutput r = PlayOn(save);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     const auto report = nlohmann::json::parse(r.out);
@@ -86,7 +66,7 @@ TEST(SaveVersionTest, AnOlderFormatIsMigratedInPlaceWithACopyKept) {
         store->DeleteKey(rubble::GameVersionKey);
         store->Flush();
     }
-    const Played r = PlayOn(save);
+    const RunOutput r = PlayOn(save);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
     ASSERT_TRUE(fs::exists(save + ".format0.bak"));
@@ -109,7 +89,7 @@ TEST(SaveVersionTest, ANewerFormatIsLeftByteForByteAndTheRunPlaysFromMemory) {
         store->Flush();
     }
     const std::string before = ReadFile(save);
-    const Played r = PlayOn(save);
+    const RunOutput r = PlayOn(save);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("written by a newer version"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -670,20 +670,7 @@ TEST_F(KeyValueStoreTest, APathThatIsNotAFileIsRefusedInOneLineAndNothingIsMadeB
              return path;
          },
          "a FIFO"},
-        {"Socket",
-         [](const std::string& dir) {
-             // Bound by a relative name: the folder's path is longer than a socket's may be.
-             const fs::path back = fs::current_path();
-             fs::current_path(dir);
-             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-             sockaddr_un address{};
-             address.sun_family = AF_UNIX;
-             std::snprintf(address.sun_path, sizeof address.sun_path, "socket");
-             EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-             close(fd);
-             fs::current_path(back);
-             return dir + "/socket";
-         },
+        {"Socket", [](const std::string& dir) { return testenv::MakeUnixSocket(dir, "socket"); },
          "a socket"},
         {"DeviceThroughALink",
          [](const std::string& dir) {
