@@ -4,7 +4,7 @@
 // and never written by a tab whose copy is older than the stored one. It makes the page behave
 // like an app: a hidden page stops the game and its sound and comes back where it was, sound
 // starts at the first touch, the game's pulses vibrate the phone, the screen stays awake while
-// playing. It also keeps the page's own setting, the audio toggle (1 on, 0 off, -1 never set).
+// playing.
 (function () {
   var LOCK = 'rubble-save', GENERATION = 'rubble.saveGeneration', TAKE = 'rubble.take';
   // Set once another tab has the save (or this tab's copy fell behind): nothing more is written.
@@ -262,11 +262,5 @@
   };
 })();
 
-Module['rubbleAudio'] = function () {
-  var v = null;
-  try { v = localStorage.getItem('rubble.audio'); } catch (e) {}
-  return v === '1' ? 1 : v === '0' ? 0 : -1;
-};
-Module['rubbleSetAudio'] = function (on) {
-  try { localStorage.setItem('rubble.audio', on ? '1' : '0'); } catch (e) {}
-};
+// An earlier page kept its own copy of the audio toggle here; the save holds the setting now.
+try { localStorage.removeItem('rubble.audio'); } catch (e) {}

@@ -38,8 +38,8 @@ engine::AudioMixer& Mixer() {
 
 void GameAudio::Start() {
     _sounds = GameSounds::LoadInto(Mixer());
-    // The flag starts as the HUD's toggle shows it: sound on, unless the toggle was switched
-    // off while the scene loaded (the web page puts back the player's last choice then).
+    // The flag starts as the HUD's toggle shows it: the stored setting, unless the toggle was
+    // switched while the scene loaded.
     GameManager* gm = GameManager::Instance.Get();
     if (gm) {
         const UIManager* ui = UIManager::Instance.Get();

@@ -2,9 +2,10 @@
 // (WebGL 2 through SwiftShader) as a touch phone, drags the on-screen stick while a second
 // finger taps the audio toggle, checks from the console that frames advance and the vehicle
 // moves and that the game is heard until the toggle mutes it, checks a screenshot is the level,
-// reloads with the same profile and checks the save and the toggle came back, letterboxes a
-// landscape screen, starts afresh from a damaged save, and keeps the save of a page that was
-// hidden and then killed. Exits non-zero on any failure.
+// reloads with the same profile and checks the save and the toggle came back from the save (not
+// from an old copy the page kept in the browser's storage), letterboxes a landscape screen,
+// starts afresh from a damaged save, and keeps the save of a page that was hidden and then
+// killed. Exits non-zero on any failure.
 // Usage: test-web.js DIR
 'use strict';
 const fs = require('fs');
@@ -138,6 +139,7 @@ async function main() {
 
     // Drag the stick forward and hold it; meanwhile a second finger taps the audio toggle.
     const audioBefore = log.last(/^rubble: audio (on|off)/);
+    const linesBeforeTap = log.lines.length;
     const dragStart = await now();
     await touch(cdp, 'touchStart', [{ ...stick, id: 0 }]);
     for (let i = 1; i <= 10; i++) {
@@ -163,7 +165,7 @@ async function main() {
     check(moved > 2, `the stick drives the vehicle (moved ${moved.toFixed(2)} units, z ${before[6]} -> ${after[6]})`);
     const movedAfterTap = Math.hypot(after[4] - atTap[4], after[6] - atTap[6]);
     check(movedAfterTap > 1, `the stick keeps driving after the other finger's tap (${movedAfterTap.toFixed(2)} units)`);
-    const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, 0);
+    const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, linesBeforeTap);
     check(!!audio && (!audioBefore || audio.m[1] !== audioBefore[1]),
       `a second finger taps the audio toggle while the stick is held (${audio ? audio.m[0] : 'no toggle'})`);
     if (hasAudio) {
@@ -197,6 +199,8 @@ async function main() {
     const saved = await log.waitFor(/^rubble: saved/, 8000, 0);
     check(!!saved, 'the save is written back to IndexedDB');
     const toggled = audio ? audio.m[1] : null;
+    // An earlier page's own copy of the toggle, saying the opposite, must not win over the save.
+    if (toggled) await page.evaluate((v) => localStorage.setItem('rubble.audio', v), toggled === 'on' ? '0' : '1');
     const firstErrors = log.consoleErrors;
     log.reset();
     await page.reload();
@@ -204,7 +208,9 @@ async function main() {
     check(again && Number(again.m[2]) > 0, `the reloaded page finds the stored values (${again ? again.m[0] : 'no save line'})`);
     if (toggled) {
       const kept = await log.waitFor(/^rubble: audio (on|off)/, 30000);
-      check(kept && kept.m[1] === toggled, `the audio toggle keeps its state (${kept ? kept.m[0] : 'no toggle line'})`);
+      const copy = await page.evaluate(() => localStorage.getItem('rubble.audio'));
+      check(kept && kept.m[1] === toggled && copy === null,
+        `the audio toggle keeps its state from the save (${kept ? kept.m[0] : 'no toggle line'}, old copy ${copy === null ? 'gone' : copy})`);
     }
     const resumed = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!resumed, 'the reloaded page plays the level');

@@ -193,8 +193,8 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_FALSE(mixer().muted());
     EXPECT_GT(RenderLoudest(4800), 0.0f);
 
-    // Switched off while the next scene loads, before anything in it has started (as the web
-    // page puts back a player's choice): the scene starts muted, its HUD and flag agreeing.
+    // Switched off while the next scene loads, before anything in it has started: the scene
+    // starts muted, its HUD and flag agreeing.
     content.UseScenes().LoadSceneNow(1);
     std::vector<game::InGameMenu*> huds;
     world.FindObjectsOfType(huds);
