@@ -22,6 +22,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
+#include "game/ui/PauseMenu.h"
 
 namespace {
 
@@ -79,11 +80,12 @@ void Report() {
         height);
 }
 
-// A console line says when the game's sound is switched, and what it is in each level scene
-// (the page's tests read it).
+// What the page follows of the game: the pause menu lets the screen sleep while it is open, and
+// a console line says when the sound or the pause changes (the page's tests read them).
 struct Shown {
     engine::ObjPtr<game::GameManager> scene;
     bool sound = false;
+    bool paused = false;
 };
 Shown shown;
 
@@ -96,6 +98,12 @@ void FollowGame() {
         shown.sound = manager->IsAudioActive;
         std::printf("rubble: audio %s\n", shown.sound ? "on" : "off");
     }
+    const game::PauseMenu* menu = game::PauseMenu::Instance.Get();
+    const bool paused = menu && menu->IsPaused();
+    if (paused == shown.paused) return;
+    shown.paused = paused;
+    EM_ASM(Module.rubbleGamePaused && Module.rubbleGamePaused($0), paused ? 1 : 0);
+    std::printf("rubble: game %s\n", paused ? "paused" : "resumed");
 }
 
 void Frame() {

@@ -2,10 +2,10 @@
 // (WebGL 2 through SwiftShader) as a touch phone, drags the on-screen stick while a second
 // finger taps the audio toggle, checks from the console that frames advance and the vehicle
 // moves and that the game is heard until the toggle mutes it, checks a screenshot is the level,
-// reloads with the same profile and checks the save and the toggle came back from the save (not
-// from an old copy the page kept in the browser's storage), letterboxes a landscape screen,
-// starts afresh from a damaged save, and keeps the save of a page that was hidden and then
-// killed. Exits non-zero on any failure.
+// that the pause menu lets the screen sleep until Resume, reloads with the same profile and
+// checks the save and the toggle came back from the save (not from an old copy the page kept in
+// the browser's storage), letterboxes a landscape screen, starts afresh from a damaged save, and
+// keeps the save of a page that was hidden and then killed. Exits non-zero on any failure.
 // Usage: test-web.js DIR
 'use strict';
 const fs = require('fs');
@@ -13,13 +13,15 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { serve } = require('./serve.js');
-const { profiles, launch, openTab, sleep, frameLine, Console, touch, checker, pageFiles } = require('./profiles.js');
+const { profiles, launch, openTab, sleep, frameLine, Console, touch, tap: tapOnce, checker, pageFiles } = require('./profiles.js');
 
 const dir = process.argv[2] || 'build/web';
 const viewport = profiles.tall.viewport;
 const toPage = (cx, cy) => ({ x: (cx / 1080) * viewport.width, y: (1 - cy / 1920) * viewport.height });
 const stick = toPage(540, 230);           // the fixed stick's ring
 const audioToggle = toPage(1010, 1505);   // the HUD's audio button
+const pauseButton = toPage(1010, 1390);
+const resumeButton = toPage(540, 1270);   // on the pause menu
 
 const tally = checker(), check = tally.check;
 // Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what Chromium writes) into RGBA rows.
@@ -194,6 +196,18 @@ async function main() {
     const look = looksLikeTheLevel(shot);
     check(look.colours > 200 && look.green > 0.2 && look.black < 0.5,
       `the screenshot shows the level (${look.colours} colours, ${(look.green * 100).toFixed(0)}% grass, ${(look.black * 100).toFixed(0)}% black)`);
+
+    // The in-game pause lets the screen sleep; Resume keeps it awake again.
+    const pausedFrom = log.lines.length;
+    await tapOnce(cdp, pauseButton);
+    const paused = await log.waitFor(/^rubble: game paused/, 3000, pausedFrom);
+    const slept = await log.waitFor(/^rubble: screen may sleep/, 3000, pausedFrom);
+    check(!!paused && !!slept, `the pause menu lets the screen sleep (${paused ? 'paused' : 'not paused'}, ${slept ? 'released' : 'still kept awake'})`);
+    const resumedFrom = log.lines.length;
+    await tapOnce(cdp, resumeButton);
+    const resumedGame = await log.waitFor(/^rubble: game resumed/, 3000, resumedFrom);
+    const awakeAgain = await log.waitFor(/^rubble: screen kept awake/, 3000, resumedFrom);
+    check(!!resumedGame && !!awakeAgain, `Resume keeps the screen awake again (${resumedGame ? 'resumed' : 'still paused'}, ${awakeAgain ? 'kept awake' : 'may sleep'})`);
 
     // The save reaches IndexedDB within seconds of a change; a reload resumes it.
     const saved = await log.waitFor(/^rubble: saved/, 8000, 0);
