@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/Hooks.h"
 #include "app/Run.h"
@@ -20,11 +19,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/services/Haptics.h"
-#include "engine/view/UI.h"
 #include "game/core/GameManager.h"
 #include "game/core/StoreKeys.h"
 #include "game/demolisher/Demolisher.h"
-#include "game/ui/InGameMenu.h"
+#include "game/ui/PauseMenu.h"
 
 namespace {
 
@@ -82,37 +80,30 @@ void Report() {
         height);
 }
 
-// The page remembers the HUD's audio toggle (in the browser's storage, beside the game's save)
-// and sets it again in every level scene: a player who muted the page finds it muted.
-const game::GameManager* audioScene = nullptr;
+// What the page follows of the game: the pause menu lets the screen sleep while it is open, and
+// a console line says when the sound or the pause changes (the page's tests read them).
+struct Shown {
+    engine::ObjPtr<game::GameManager> scene;
+    bool sound = false;
+    bool paused = false;
+};
+Shown shown;
 
-void RememberAudio(bool on) {
-    EM_ASM(Module.rubbleSetAudio($0), on ? 1 : 0);
-    std::printf("rubble: audio %s\n", on ? "on" : "off");
-}
-
-void KeepAudioToggle() {
-    const game::GameManager* manager = game::GameManager::Instance.Get();
-    if (!manager || manager == audioScene) return;
-    audioScene = manager;
-    engine::World& world = rubble::SessionWorld(*session);
-    std::vector<engine::Button*> buttons;
-    world.FindObjectsOfType(buttons, true);
-    for (engine::Button* button : buttons) {
-        for (const engine::ButtonBinding& b : button->onClick()) {
-            if (b.operation != "AudioStatusSwitcher" ||
-                b.argKind != engine::ButtonBinding::ArgKind::Bool)
-                continue;
-            const bool on = b.boolArg;
-            button->OnClickEvent.Subscribe(*button, [on] { RememberAudio(on); });
-        }
+void FollowGame() {
+    // From the scene's start, when the flag holds what the save says.
+    game::GameManager* manager = game::GameManager::Instance.Get();
+    if (manager && manager->started() &&
+        (manager != shown.scene.Get() || manager->IsAudioActive != shown.sound)) {
+        shown.scene = manager;
+        shown.sound = manager->IsAudioActive;
+        std::printf("rubble: audio %s\n", shown.sound ? "on" : "off");
     }
-    const int remembered = EM_ASM_INT(return Module.rubbleAudio(););
-    if (remembered < 0) return;
-    if (game::InGameMenu* menu = world.FindObjectOfType<game::InGameMenu>()) {
-        menu->AudioStatusSwitcher(remembered == 1);
-        std::printf("rubble: audio %s\n", remembered == 1 ? "on" : "off");
-    }
+    const game::PauseMenu* menu = game::PauseMenu::Instance.Get();
+    const bool paused = menu && menu->IsPaused();
+    if (paused == shown.paused) return;
+    shown.paused = paused;
+    EM_ASM(Module.rubbleGamePaused && Module.rubbleGamePaused($0), paused ? 1 : 0);
+    std::printf("rubble: game %s\n", paused ? "paused" : "resumed");
 }
 
 void Frame() {
@@ -126,7 +117,7 @@ void Frame() {
             std::printf("rubble: first frame at %.0f ms\n", emscripten_get_now());
             EM_ASM(Module.rubbleFirstFrame && Module.rubbleFirstFrame(););
         }
-        KeepAudioToggle();
+        FollowGame();
         Report();
         return;
     }

@@ -4,7 +4,7 @@
 // and never written by a tab whose copy is older than the stored one. It makes the page behave
 // like an app: a hidden page stops the game and its sound and comes back where it was, sound
 // starts at the first touch, the game's pulses vibrate the phone, the screen stays awake while
-// playing. It also keeps the page's own setting, the audio toggle (1 on, 0 off, -1 never set).
+// playing and may sleep while the game's pause menu is open.
 (function () {
   var LOCK = 'rubble-save', GENERATION = 'rubble.saveGeneration', TAKE = 'rubble.take';
   // Set once another tab has the save (or this tab's copy fell behind): nothing more is written.
@@ -204,14 +204,21 @@
   });
 
   // The screen stays on while the game plays; the browser drops the lock when the page hides.
-  var wakeLock = null;
+  var wakeLock = null, asking = false, gamePaused = false;
+  function mayKeepAwake() {
+    return !gaveUp && !gamePaused && document.visibilityState === 'visible';
+  }
   function keepAwake() {
-    if (!navigator.wakeLock || wakeLock || gaveUp || document.visibilityState !== 'visible') return;
+    if (!navigator.wakeLock || wakeLock || asking || !mayKeepAwake()) return;
+    asking = true;
     navigator.wakeLock.request('screen').then(function (lock) {
+      asking = false;
+      // The game may have paused meanwhile (a page shown again opens its pause menu).
+      if (!mayKeepAwake()) { lock.release().then(null, function () {}); return; }
       wakeLock = lock;
       note('screen kept awake');
       lock.addEventListener('release', function () { if (wakeLock === lock) wakeLock = null; });
-    }, function () {});
+    }, function () { asking = false; });
   }
   function letSleep() {
     if (!wakeLock) return;
@@ -220,6 +227,11 @@
     lock.release().then(function () { note('screen may sleep'); }, function () {});
   }
   Module['rubblePlaying'] = keepAwake;
+  // The game's pause menu opened (1) or closed (0).
+  Module['rubbleGamePaused'] = function (paused) {
+    gamePaused = !!paused;
+    if (gamePaused) letSleep(); else keepAwake();
+  };
 
   var pausedHere = false;
   // A hidden page: the game stops where it is (SDL tells it the window is hidden, as a desktop
@@ -262,11 +274,5 @@
   };
 })();
 
-Module['rubbleAudio'] = function () {
-  var v = null;
-  try { v = localStorage.getItem('rubble.audio'); } catch (e) {}
-  return v === '1' ? 1 : v === '0' ? 0 : -1;
-};
-Module['rubbleSetAudio'] = function (on) {
-  try { localStorage.setItem('rubble.audio', on ? '1' : '0'); } catch (e) {}
-};
+// An earlier page kept its own copy of the audio toggle here; the save holds the setting now.
+try { localStorage.removeItem('rubble.audio'); } catch (e) {}

@@ -15,14 +15,23 @@ float ClampVolume(float v) {
 float ClampPitch(float p) {
     return std::clamp(Finite(p, 1.0f), 0.01f, 8.0f);
 }
+// Moves `value` towards `target` by at most `step`.
+float Towards(float value, float target, float step) {
+    return value < target ? std::min(value + step, target) : std::max(value - step, target);
+}
 }  // namespace
 
 AudioMixer::AudioMixer(int sampleRate)
     : _sampleRate(std::max(sampleRate, 1)),
       _rampStep(1.0f / std::max(1.0f, RampSeconds * static_cast<float>(_sampleRate))),
+      _groupStep(1.0f / std::max(1.0f, GroupFadeSeconds * static_cast<float>(_sampleRate))),
       _joinFrames(std::lround(JoinSeconds * static_cast<float>(_sampleRate))),
       _limiterRelease(std::exp(
-          -1.0f / std::max(1.0f, LimiterReleaseSeconds * static_cast<float>(_sampleRate)))) {}
+          -1.0f / std::max(1.0f, LimiterReleaseSeconds * static_cast<float>(_sampleRate)))) {
+    _groupVolumes.fill(1.0f);
+    _groupTargets.fill(1.0f);
+    _groupGains.fill(1.0f);
+}
 
 SoundId AudioMixer::AddSound(std::string name, std::vector<float> samples, SoundSettings settings) {
     for (float& s : samples)
@@ -88,6 +97,7 @@ VoiceId AudioMixer::Play(SoundId sound, const PlayParams& params) {
     c.pitch = ClampPitch(params.pitch);
     c.pan = std::clamp(Finite(params.pan, 0.0f), -1.0f, 1.0f);
     c.flag = params.loop;
+    c.group = std::clamp(params.group, 0, MaxGroups - 1);
     if (!Push(c)) return {};
     if (++_nextVoice == 0) _nextVoice = 1;
     ++_plays[static_cast<size_t>(sound.index)];
@@ -117,6 +127,20 @@ void AudioMixer::SetMuted(bool muted) {
     c.kind = Command::Kind::Mute;
     c.flag = muted;
     if (Push(c)) _muted = muted;
+}
+
+void AudioMixer::SetGroupVolume(int group, float volume) {
+    if (group < 0 || group >= MaxGroups) return;
+    Command c;
+    c.kind = Command::Kind::Group;
+    c.group = group;
+    c.volume = ClampVolume(volume);
+    if (Push(c)) _groupVolumes[static_cast<size_t>(group)] = c.volume;
+}
+
+float AudioMixer::groupVolume(int group) const {
+    if (group < 0 || group >= MaxGroups) return 0.0f;
+    return _groupVolumes[static_cast<size_t>(group)];
 }
 
 void AudioMixer::SetMasterVolume(float volume) {
@@ -175,6 +199,9 @@ void AudioMixer::Apply(const Command& c) {
         case Command::Kind::Master:
             _master = c.volume;
             break;
+        case Command::Kind::Group:
+            _groupTargets[static_cast<size_t>(c.group)] = c.volume;
+            break;
     }
 }
 
@@ -191,8 +218,8 @@ void AudioMixer::StartVoice(const Command& c) {
     // it: the same samples in phase would add up to one sound at the sum of the levels.
     if (!c.flag)
         for (Voice& v : _voices) {
-            if (!v.id || v.stopping || v.loop || v.sound != c.sound || v.mixed >= _joinFrames ||
-                std::fabs(v.targetPitch - c.pitch) > 0.005f * c.pitch ||
+            if (!v.id || v.stopping || v.loop || v.sound != c.sound || v.group != c.group ||
+                v.mixed >= _joinFrames || std::fabs(v.targetPitch - c.pitch) > 0.005f * c.pitch ||
                 std::fabs(v.left - left) > 1e-3f)
                 continue;
             v.targetGain = std::min(std::sqrt(v.targetGain * v.targetGain + gain * gain), 4.0f);
@@ -239,6 +266,7 @@ void AudioMixer::StartVoice(const Command& c) {
     v.gain = v.targetGain = gain;
     v.left = left;
     v.right = right;
+    v.group = c.group;
     v.loop = c.flag;
     v.started = ++_startSerial;
 }
@@ -253,11 +281,12 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames) {
     const double end = static_cast<double>(length);
     // Pitch glides over about 20 ms, so a voice that follows a value every frame does not step.
     const float glide = 1.0f / (0.02f * static_cast<float>(_sampleRate));
+    // The group's fade, frame by frame as Render moves it for the whole block.
+    float group = _groupGains[static_cast<size_t>(v.group)];
+    const float groupTarget = _groupTargets[static_cast<size_t>(v.group)];
     for (int i = 0; i < frames; ++i) {
-        if (v.gain < v.targetGain)
-            v.gain = std::min(v.gain + _rampStep, v.targetGain);
-        else if (v.gain > v.targetGain)
-            v.gain = std::max(v.gain - _rampStep, v.targetGain);
+        v.gain = Towards(v.gain, v.targetGain, _rampStep);
+        group = Towards(group, groupTarget, _groupStep);
         if (v.stopping && v.gain <= 0.0f) {
             v = Voice{};
             return;
@@ -268,7 +297,7 @@ void AudioMixer::MixVoice(Voice& v, float* out, int frames) {
         const float frac = static_cast<float>(v.position - static_cast<double>(i0));
         const float a = data[i0];
         const float b = i0 + 1 < length ? data[i0 + 1] : (v.loop ? data[0] : 0.0f);
-        const float x = (a + (b - a) * frac) * v.gain;
+        const float x = (a + (b - a) * frac) * v.gain * group;
         out[2 * i] += x * v.left;
         out[2 * i + 1] += x * v.right;
 
@@ -290,6 +319,11 @@ void AudioMixer::Render(float* out, int frames) {
     std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
     for (Voice& v : _voices)
         if (v.id) MixVoice(v, out, frames);
+    for (int g = 0; g < MaxGroups; ++g) {
+        float& gain = _groupGains[static_cast<size_t>(g)];
+        gain = Towards(gain, _groupTargets[static_cast<size_t>(g)],
+                       _groupStep * static_cast<float>(frames));
+    }
 
     // The master gain, then the limiter: its envelope jumps to a louder frame at once and falls
     // back over the release, and the frame is turned down by as much as the envelope is over
@@ -300,10 +334,7 @@ void AudioMixer::Render(float* out, int frames) {
     if (_outputSilent && target < _masterGain) _masterGain = target;
     float loudest = 0.0f;
     for (int i = 0; i < frames; ++i) {
-        if (_masterGain < target)
-            _masterGain = std::min(_masterGain + _rampStep, target);
-        else if (_masterGain > target)
-            _masterGain = std::max(_masterGain - _rampStep, target);
+        _masterGain = Towards(_masterGain, target, _rampStep);
         float& l = out[2 * i];
         float& r = out[2 * i + 1];
         if (_masterGain == 0.0f) {
@@ -354,6 +385,9 @@ void AudioMixer::Clear() {
     _startSerial = 0;
     _muted = _outputMuted = false;
     _master = _masterGain = 1.0f;
+    _groupVolumes.fill(1.0f);
+    _groupTargets.fill(1.0f);
+    _groupGains.fill(1.0f);
     _limiterEnvelope = 0.0f;
     _outputSilent = true;
 }

@@ -34,6 +34,7 @@ struct PlayParams {
     float pitch = 1.0f;  // playback rate: 2 is an octave up
     float pan = 0.0f;    // -1 left .. 1 right
     bool loop = false;   // plays until stopped
+    int group = 0;       // the group whose volume it follows (0 .. AudioMixer::MaxGroups - 1)
 };
 
 // A small software mixer: mono sounds at the mixer's rate, mixed into interleaved stereo float.
@@ -51,6 +52,10 @@ public:
     static constexpr int MaxSounds = 64;
     static constexpr int QueueCapacity = 1024;
     static constexpr float RampSeconds = 0.005f;  // gain changes, stops and mute fade this long
+    // Voices fall into groups whose volumes change together (the music ducked under a menu, the
+    // effects silenced), with a fade long enough to be heard as one.
+    static constexpr int MaxGroups = 4;
+    static constexpr float GroupFadeSeconds = 0.15f;
     // One-shots of a sound started this close together join into one voice (see Play).
     static constexpr float JoinSeconds = 0.015f;
     // The limiter keeps the output under this and recovers over the release.
@@ -93,6 +98,11 @@ public:
     void SetMuted(bool muted);
     bool muted() const { return _muted; }
     void SetMasterVolume(float volume);
+    // The volume of every voice of a group, those playing and those to come; 1 at first. A
+    // group out of range is ignored.
+    void SetGroupVolume(int group, float volume);
+    // What was last set (read on the game's side; the heard level reaches it over the fade).
+    float groupVolume(int group) const;
     // Plays of the sound so far: what the game asked for, heard or not, joined or not.
     int Plays(SoundId sound) const;
 
@@ -118,9 +128,10 @@ private:
         SoundSettings settings;
     };
     struct Command {
-        enum class Kind : uint8_t { Play, Set, Stop, Mute, Master } kind = Kind::Play;
+        enum class Kind : uint8_t { Play, Set, Stop, Mute, Master, Group } kind = Kind::Play;
         uint32_t voice = 0;
         int sound = -1;
+        int group = 0;
         float volume = 1.0f;
         float pitch = 1.0f;
         float pan = 0.0f;
@@ -135,6 +146,7 @@ private:
         float gain = 0.0f;  // the voice's volume times its sound's
         float targetGain = 0.0f;
         float left = 0.0f, right = 0.0f;  // pan weights
+        int group = 0;
         bool loop = false;
         bool stopping = false;
         uint64_t started = 0;  // start order, for taking over the oldest
@@ -149,7 +161,8 @@ private:
     void MixVoice(Voice& voice, float* out, int frames);
 
     int _sampleRate;
-    float _rampStep;  // gain change per frame of a ramp
+    float _rampStep;   // gain change per frame of a ramp
+    float _groupStep;  // the same for a group's fade
     int64_t _joinFrames;
     float _limiterRelease;  // the limiter's envelope falls by this factor a frame
 
@@ -166,12 +179,15 @@ private:
     uint32_t _nextVoice = 1;
     bool _muted = false;
     std::array<int, MaxSounds> _plays{};
+    std::array<float, MaxGroups> _groupVolumes;
 
     // The rendering side.
     std::array<Voice, MaxVoices> _voices;
     uint64_t _startSerial = 0;
     float _master = 1.0f;
     float _masterGain = 1.0f;  // where the output gain is now, ramping to the target
+    std::array<float, MaxGroups> _groupTargets;
+    std::array<float, MaxGroups> _groupGains;  // where each group is now, fading to its target
     bool _outputMuted = false;
     float _limiterEnvelope = 0.0f;
     bool _outputSilent = true;  // the last render gave nothing but zeros

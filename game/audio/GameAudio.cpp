@@ -15,6 +15,7 @@
 #include "game/demolisher/StackController.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/ui/InGameMenu.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UIManager.h"
 #include "game/ui/UpgradeMenu.h"
 
@@ -37,8 +38,8 @@ engine::AudioMixer& Mixer() {
 
 void GameAudio::Start() {
     _sounds = GameSounds::LoadInto(Mixer());
-    // The flag starts as the HUD's toggle shows it: sound on, unless the toggle was switched
-    // off while the scene loaded (the web page puts back the player's last choice then).
+    // The flag starts as the HUD's toggle shows it: the stored setting, unless the toggle was
+    // switched while the scene loaded.
     GameManager* gm = GameManager::Instance.Get();
     if (gm) {
         const UIManager* ui = UIManager::Instance.Get();
@@ -46,16 +47,19 @@ void GameAudio::Start() {
         gm->IsAudioActive = !hud || hud->AudioShownOn();
     }
     FollowToggle();
+    // The groups are the process's: a scene left while paused must not leave them quiet.
+    HearPaused(false);
     ListenToScene();
 
     if (_vehicle) {
-        _hum = Mixer().Play(
-            _sounds.engineHum,
-            {.volume = HumIdleVolume * _humVolume, .pitch = HumIdlePitch, .loop = true});
+        _hum = Mixer().Play(_sounds.engineHum, {.volume = HumIdleVolume * _humVolume,
+                                                .pitch = HumIdlePitch,
+                                                .loop = true,
+                                                .group = Hum});
         _humSentVolume = HumIdleVolume * _humVolume;
         _humSentPitch = HumIdlePitch;
     }
-    _music = Mixer().Play(_sounds.music, {.volume = _musicVolume, .loop = true});
+    _music = Mixer().Play(_sounds.music, {.volume = _musicVolume, .loop = true, .group = Music});
 }
 
 void GameAudio::ListenToScene() {
@@ -118,11 +122,26 @@ void GameAudio::OnDestroy() {
     Mixer().Stop(_hum);
     Mixer().Stop(_music);
     _hum = _music = {};
+    HearPaused(false);
 }
 
 void GameAudio::Update() {
     FollowToggle();
+    FollowPause();
     FollowVehicle();
+}
+
+void GameAudio::FollowPause() {
+    const PauseMenu* menu = PauseMenu::Instance.Get();
+    const bool paused = menu && menu->IsPaused();
+    if (paused != _pausedHeard) HearPaused(paused);
+}
+
+void GameAudio::HearPaused(bool paused) {
+    _pausedHeard = paused;
+    Mixer().SetGroupVolume(Effects, paused ? 0.0f : 1.0f);
+    Mixer().SetGroupVolume(Hum, paused ? 0.0f : 1.0f);
+    Mixer().SetGroupVolume(Music, paused ? PausedMusicVolume : 1.0f);
 }
 
 void GameAudio::FollowToggle() {
@@ -150,8 +169,8 @@ void GameAudio::FollowVehicle() {
     _humSentPitch = pitch;
 }
 
-void GameAudio::Effect(engine::SoundId sound, float volume, float pitch) {
-    Mixer().Play(sound, {.volume = volume * _effectsVolume, .pitch = pitch});
+void GameAudio::Effect(engine::SoundId sound, float volume, float pitch, Group group) {
+    Mixer().Play(sound, {.volume = volume * _effectsVolume, .pitch = pitch, .group = group});
 }
 
 void GameAudio::BallStruck(float impactSpeed) {
@@ -223,7 +242,7 @@ void GameAudio::NextIsland() {
 }
 
 void GameAudio::ButtonTapped() {
-    Effect(_sounds.buttonTap);
+    Effect(_sounds.buttonTap, 1.0f, 1.0f, Interface);
 }
 
 }  // namespace game

@@ -8,24 +8,33 @@ namespace game {
 namespace {
 constexpr engine::Color FlashColor{1.0f, 0.97f, 0.85f, 1.0f};
 
-void Flash(engine::MeshRenderer& renderer) {
-    renderer.SetTint(FlashColor, 1.0f);
-    engine::MeshRenderer* r = &renderer;  // the tween stops once the renderer is gone
-    engine::Tween::Value(renderer, 0.85f, 0.0f, FlashSeconds,
-                         [r](float amount) { r->SetTint(FlashColor, amount); });
-}
-
-void FlashTree(engine::Transform& t) {
+void Light(engine::Transform& t) {
     if (!t.sceneObject().activeInHierarchy()) return;
     if (engine::MeshRenderer* r = t.sceneObject().GetComponent<engine::MeshRenderer>())
-        if (r->enabled()) Flash(*r);
+        if (r->enabled()) r->SetTint(FlashColor, 1.0f);
     for (int i = 0; i < t.childCount(); ++i)
-        FlashTree(*t.GetChild(i));
+        Light(*t.GetChild(i));
+}
+
+// A flash leads the renderers still showing what it last wrote: a later flash of the same ones
+// takes them over (a second strike starts it over), and a part broken and hidden mid-flash
+// still fades, so none keeps a tint for when it shows again.
+void Fade(engine::Transform& t, float last, float amount) {
+    if (engine::MeshRenderer* r = t.sceneObject().GetComponent<engine::MeshRenderer>())
+        if (last > 0.0f && r->tintAmount() == last) r->SetTint(FlashColor, amount);
+    for (int i = 0; i < t.childCount(); ++i)
+        Fade(*t.GetChild(i), last, amount);
 }
 }  // namespace
 
 void FlashHit(engine::SceneObject& target) {
-    FlashTree(target.transform());
+    Light(target.transform());
+    // One tween for the whole tree, however many renderers it lights.
+    engine::Transform* t = &target.transform();  // the tween stops once the target is gone
+    engine::Tween::Value(target, 0.85f, 0.0f, FlashSeconds, [t, last = 1.0f](float amount) mutable {
+        Fade(*t, last, amount);
+        last = amount;
+    });
 }
 
 }  // namespace game

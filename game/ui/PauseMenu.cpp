@@ -24,6 +24,7 @@ InGameMenu* Hud() {
 }  // namespace
 
 void PauseMenu::Create() {
+    Instance = this;
     SetActive(_panel, false);
     SetActive(_confirmation, false);
 #ifdef __EMSCRIPTEN__

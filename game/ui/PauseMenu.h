@@ -13,6 +13,9 @@ namespace game {
 // progress after a confirmation that names what is lost, and quits on the desktop.
 class PauseMenu final : public engine::Component {
 public:
+    // The scene's menu, from its creation step: what the sound and the page follow.
+    static inline engine::ObjPtr<PauseMenu> Instance;
+
     bool IsPaused() const { return _paused; }
     void Open();
 

@@ -2,9 +2,10 @@
 // (WebGL 2 through SwiftShader) as a touch phone, drags the on-screen stick while a second
 // finger taps the audio toggle, checks from the console that frames advance and the vehicle
 // moves and that the game is heard until the toggle mutes it, checks a screenshot is the level,
-// reloads with the same profile and checks the save and the toggle came back, letterboxes a
-// landscape screen, starts afresh from a damaged save, and keeps the save of a page that was
-// hidden and then killed. Exits non-zero on any failure.
+// that the pause menu lets the screen sleep until Resume, reloads with the same profile and
+// checks the save and the toggle came back from the save (not from an old copy the page kept in
+// the browser's storage), letterboxes a landscape screen, starts afresh from a damaged save, and
+// keeps the save of a page that was hidden and then killed. Exits non-zero on any failure.
 // Usage: test-web.js DIR
 'use strict';
 const fs = require('fs');
@@ -12,13 +13,15 @@ const os = require('os');
 const path = require('path');
 const zlib = require('zlib');
 const { serve } = require('./serve.js');
-const { profiles, launch, openTab, sleep, frameLine, Console, touch, checker, pageFiles } = require('./profiles.js');
+const { profiles, launch, openTab, sleep, frameLine, Console, touch, tap: tapOnce, checker, pageFiles } = require('./profiles.js');
 
 const dir = process.argv[2] || 'build/web';
 const viewport = profiles.tall.viewport;
 const toPage = (cx, cy) => ({ x: (cx / 1080) * viewport.width, y: (1 - cy / 1920) * viewport.height });
 const stick = toPage(540, 230);           // the fixed stick's ring
 const audioToggle = toPage(1010, 1505);   // the HUD's audio button
+const pauseButton = toPage(1010, 1390);
+const resumeButton = toPage(540, 1270);   // on the pause menu
 
 const tally = checker(), check = tally.check;
 // Decodes an 8-bit RGB or RGBA, non-interlaced PNG (what Chromium writes) into RGBA rows.
@@ -138,6 +141,7 @@ async function main() {
 
     // Drag the stick forward and hold it; meanwhile a second finger taps the audio toggle.
     const audioBefore = log.last(/^rubble: audio (on|off)/);
+    const linesBeforeTap = log.lines.length;
     const dragStart = await now();
     await touch(cdp, 'touchStart', [{ ...stick, id: 0 }]);
     for (let i = 1; i <= 10; i++) {
@@ -163,7 +167,7 @@ async function main() {
     check(moved > 2, `the stick drives the vehicle (moved ${moved.toFixed(2)} units, z ${before[6]} -> ${after[6]})`);
     const movedAfterTap = Math.hypot(after[4] - atTap[4], after[6] - atTap[6]);
     check(movedAfterTap > 1, `the stick keeps driving after the other finger's tap (${movedAfterTap.toFixed(2)} units)`);
-    const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, 0);
+    const audio = await log.waitFor(/^rubble: audio (on|off)/, 2000, linesBeforeTap);
     check(!!audio && (!audioBefore || audio.m[1] !== audioBefore[1]),
       `a second finger taps the audio toggle while the stick is held (${audio ? audio.m[0] : 'no toggle'})`);
     if (hasAudio) {
@@ -193,10 +197,24 @@ async function main() {
     check(look.colours > 200 && look.green > 0.2 && look.black < 0.5,
       `the screenshot shows the level (${look.colours} colours, ${(look.green * 100).toFixed(0)}% grass, ${(look.black * 100).toFixed(0)}% black)`);
 
+    // The in-game pause lets the screen sleep; Resume keeps it awake again.
+    const pausedFrom = log.lines.length;
+    await tapOnce(cdp, pauseButton);
+    const paused = await log.waitFor(/^rubble: game paused/, 3000, pausedFrom);
+    const slept = await log.waitFor(/^rubble: screen may sleep/, 3000, pausedFrom);
+    check(!!paused && !!slept, `the pause menu lets the screen sleep (${paused ? 'paused' : 'not paused'}, ${slept ? 'released' : 'still kept awake'})`);
+    const resumedFrom = log.lines.length;
+    await tapOnce(cdp, resumeButton);
+    const resumedGame = await log.waitFor(/^rubble: game resumed/, 3000, resumedFrom);
+    const awakeAgain = await log.waitFor(/^rubble: screen kept awake/, 3000, resumedFrom);
+    check(!!resumedGame && !!awakeAgain, `Resume keeps the screen awake again (${resumedGame ? 'resumed' : 'still paused'}, ${awakeAgain ? 'kept awake' : 'may sleep'})`);
+
     // The save reaches IndexedDB within seconds of a change; a reload resumes it.
     const saved = await log.waitFor(/^rubble: saved/, 8000, 0);
     check(!!saved, 'the save is written back to IndexedDB');
     const toggled = audio ? audio.m[1] : null;
+    // An earlier page's own copy of the toggle, saying the opposite, must not win over the save.
+    if (toggled) await page.evaluate((v) => localStorage.setItem('rubble.audio', v), toggled === 'on' ? '0' : '1');
     const firstErrors = log.consoleErrors;
     log.reset();
     await page.reload();
@@ -204,7 +222,9 @@ async function main() {
     check(again && Number(again.m[2]) > 0, `the reloaded page finds the stored values (${again ? again.m[0] : 'no save line'})`);
     if (toggled) {
       const kept = await log.waitFor(/^rubble: audio (on|off)/, 30000);
-      check(kept && kept.m[1] === toggled, `the audio toggle keeps its state (${kept ? kept.m[0] : 'no toggle line'})`);
+      const copy = await page.evaluate(() => localStorage.getItem('rubble.audio'));
+      check(kept && kept.m[1] === toggled && copy === null,
+        `the audio toggle keeps its state from the save (${kept ? kept.m[0] : 'no toggle line'}, old copy ${copy === null ? 'gone' : copy})`);
     }
     const resumed = await log.waitFor(/^rubble: frame \d+ fps [\d.]+ vehicle at/, 30000);
     check(!!resumed, 'the reloaded page plays the level');

@@ -135,6 +135,68 @@ TEST(AudioMixerTest, MuteGivesSilenceAndVoicesGoOnUnheard) {
     EXPECT_EQ(Loudest(Render(fresh, 20)), 0.0f);
 }
 
+// A group's volume fades every voice of it together, those playing and those to come, and leaves
+// the other groups alone; the voices go on unheard at 0.
+TEST(AudioMixerTest, AGroupFadesItsVoicesTogetherAndLeavesTheOthers) {
+    AudioMixer mixer(Rate);
+    const int fade = static_cast<int>(AudioMixer::GroupFadeSeconds * Rate);
+    const SoundId tune = mixer.AddSound("tune", Constant(100, 0.2f));
+    const SoundId hum = mixer.AddSound("hum", Constant(100, 0.1f));
+    // Hard left and hard right, so each side hears one group.
+    mixer.Play(tune, {.pan = -1.0f, .loop = true, .group = 1});
+    const engine::VoiceId humVoice = mixer.Play(hum, {.pan = 1.0f, .loop = true, .group = 2});
+    auto side = [](const std::vector<float>& out, int channel, size_t fromFrame = 0) {
+        float m = 0.0f;
+        for (size_t i = 2 * fromFrame + static_cast<size_t>(channel); i < out.size(); i += 2)
+            m = std::max(m, std::fabs(out[i]));
+        return m;
+    };
+    const std::vector<float> full = Render(mixer, 20);
+    const float left = side(full, 0), right = side(full, 1);
+    ASSERT_GT(left, 0.0f);
+    ASSERT_GT(right, 0.0f);
+    EXPECT_EQ(mixer.groupVolume(1), 1.0f) << "every group starts at full volume";
+
+    mixer.SetGroupVolume(1, 0.25f);
+    mixer.SetGroupVolume(2, 0.0f);
+    EXPECT_EQ(mixer.groupVolume(1), 0.25f);
+    const std::vector<float> fading = Render(mixer, fade / 2);
+    EXPECT_LT(side(fading, 0, fade / 2 - 1), left);
+    EXPECT_GT(side(fading, 0, fade / 2 - 1), 0.25f * left) << "a fade, not a step";
+    Render(mixer, fade);
+    const std::vector<float> ducked = Render(mixer, 20);
+    EXPECT_NEAR(side(ducked, 0), 0.25f * left, 1e-5f);
+    EXPECT_EQ(side(ducked, 1), 0.0f);
+    EXPECT_TRUE(mixer.IsPlaying(humVoice)) << "silenced, not stopped";
+    mixer.Play(hum, {.pan = 1.0f, .group = 2});
+    EXPECT_EQ(side(Render(mixer, 20), 1), 0.0f) << "a sound started in a silent group";
+
+    // A one-shot joins only a voice of its own group.
+    const SoundId crash = mixer.AddSound("crash", Constant(50, 0.1f));
+    mixer.Play(crash);
+    mixer.Play(crash, {.group = 3});
+    EXPECT_EQ(mixer.ActiveVoices(crash), 2);
+
+    // Out of range: ignored, or kept in range; a volume that is no number is silence.
+    mixer.SetGroupVolume(-1, 0.0f);
+    mixer.SetGroupVolume(AudioMixer::MaxGroups, 0.0f);
+    EXPECT_EQ(mixer.groupVolume(AudioMixer::MaxGroups), 0.0f);
+    EXPECT_EQ(mixer.groupVolume(0), 1.0f);
+    EXPECT_TRUE(mixer.Play(crash, {.group = 99}));
+    mixer.SetGroupVolume(3, NAN);
+    EXPECT_EQ(mixer.groupVolume(3), 0.0f);
+
+    mixer.SetGroupVolume(1, 1.0f);
+    mixer.SetGroupVolume(2, 1.0f);
+    Render(mixer, fade + 60);  // past the fade and the one-shots
+    const std::vector<float> back = Render(mixer, 20);
+    EXPECT_NEAR(side(back, 0), left, 1e-5f);
+    EXPECT_NEAR(side(back, 1), right, 1e-5f);
+
+    mixer.Clear();
+    EXPECT_EQ(mixer.groupVolume(3), 1.0f) << "a cleared mixer starts afresh";
+}
+
 // Several parts breaking in one frame start the same samples together: in phase they would add
 // up to one sound at the sum of their levels, clipping. They join into one voice, as loud as
 // separate sources would be; a later start, or another pitch, is a voice of its own.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/services/Audio.h"
+#include "engine/view/Input.h"
 #include "engine/view/UI.h"
 #include "game/audio/GameAudio.h"
 #include "game/buildings/BuildPart.h"
@@ -19,6 +20,7 @@
 #include "game/gameplay/stack/ItemPool.h"
 #include "game/trigger_zones/Factory.h"
 #include "game/ui/InGameMenu.h"
+#include "game/ui/PauseMenu.h"
 #include "game/ui/UpgradeMenu.h"
 #include "tests/game/ContentWorld.h"
 
@@ -191,8 +193,8 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_FALSE(mixer().muted());
     EXPECT_GT(RenderLoudest(4800), 0.0f);
 
-    // Switched off while the next scene loads, before anything in it has started (as the web
-    // page puts back a player's choice): the scene starts muted, its HUD and flag agreeing.
+    // Switched off while the next scene loads, before anything in it has started: the scene
+    // starts muted, its HUD and flag agreeing.
     content.UseScenes().LoadSceneNow(1);
     std::vector<game::InGameMenu*> huds;
     world.FindObjectsOfType(huds);
@@ -204,6 +206,51 @@ TEST_F(GameAudioTest, TheAudioToggleMutesEverythingAtOnce) {
     EXPECT_TRUE(mixer().muted());
     RenderLoudest(480);
     EXPECT_EQ(RenderLoudest(4800), 0.0f);
+}
+
+// The pause menu hushes the game: the hum and the world's sounds fall silent and the tune plays
+// softer, while the menu's buttons still answer; Resume brings it all back. The sound toggle
+// wins either way, and a scene left while paused leaves nothing hushed.
+TEST_F(GameAudioTest, ThePauseSilencesTheHumAndTheWorldAndDucksTheTune) {
+    using game::GameAudio;
+    auto groupsAre = [&](float effects, float hum, float music) {
+        EXPECT_EQ(mixer().groupVolume(GameAudio::Effects), effects);
+        EXPECT_EQ(mixer().groupVolume(GameAudio::Hum), hum);
+        EXPECT_EQ(mixer().groupVolume(GameAudio::Music), music);
+        EXPECT_EQ(mixer().groupVolume(GameAudio::Interface), 1.0f) << "buttons always answer";
+    };
+    auto pause = [&] {
+        engine::Input::Of(world).RequestPause(engine::PauseRequest::Open);
+        content.RunFrames(1);
+        ASSERT_TRUE(game::PauseMenu::Instance && game::PauseMenu::Instance->IsPaused());
+    };
+    groupsAre(1.0f, 1.0f, 1.0f);
+
+    pause();
+    groupsAre(0.0f, 0.0f, GameAudio::PausedMusicVolume);
+    EXPECT_EQ(mixer().ActiveVoices(sounds.engineHum), 1) << "silenced, ready to come back";
+    EXPECT_EQ(mixer().ActiveVoices(sounds.music), 1);
+    EXPECT_FALSE(mixer().muted());
+    EXPECT_GT(RenderLoudest(48000), 0.0f) << "the tune, softer";
+
+    // The pause menu's sound toggle mutes everything; Resume leaves it muted.
+    ButtonNamed("Sound")->Press();
+    content.RunFrames(1);
+    EXPECT_TRUE(mixer().muted());
+    ButtonNamed("Resume")->Press();
+    content.RunFrames(1);
+    groupsAre(1.0f, 1.0f, 1.0f);
+    EXPECT_TRUE(mixer().muted()) << "the toggle wins";
+    ButtonNamed("AudioOn")->Press();
+    content.RunFrames(1);
+    EXPECT_FALSE(mixer().muted());
+
+    // Paused while the next scene loads: it starts with everything heard.
+    pause();
+    content.UseScenes().LoadSceneNow(1);
+    content.RunFrames(3);
+    groupsAre(1.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(game::PauseMenu::Instance->IsPaused());
 }
 
 }  // namespace

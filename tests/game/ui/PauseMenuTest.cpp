@@ -1,11 +1,17 @@
 // The pause menu in a real level scene: what opens it, that game time stands still while it is
-// open, and the settings it shares with the HUD, which the save keeps across scene loads and
-// through a reset of the progress.
+// open, that its backdrop covers the HUD and the tutorial's finger, and the settings it shares
+// with the HUD, which the save keeps across scene loads and through a reset of the progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "Scratch.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 
 #include "engine/data/KeyValueStore.h"
 #include "engine/view/Input.h"
@@ -149,6 +155,62 @@ TEST_F(PauseMenuTest, SettingsHoldAcrossASceneLoadAndAResetOfTheProgress) {
     EXPECT_FALSE(GameManager::Instance->IsVibrationActive);
     EXPECT_FALSE(Menu().IsPaused());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+// Drawn offscreen on a fresh save (the tutorial's finger circling on the stick): once paused,
+// the brightest pixel of each thing of the HUD and the tutorial is dimmed by the backdrop, none
+// drawn over it.
+TEST(PauseMenuDrawTest, TheBackdropCoversTheHudAndTheTutorialsFinger) {
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    game::test::ContentWorld content{RUBBLE_CONTENT_DIR};
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(engine::WindowOptions{}, &error);
+    ASSERT_TRUE(window) << "cannot render offscreen: " << error;
+    content.world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, content.world,
+                                                  *window);
+    content.UseScenes().LoadSceneNow(1);
+    content.RunFrames(30);
+
+    const char* const shown[] = {"UI/Joystick/Background/StickGuide/Finger",
+                                 "UI/Joystick/Background/Handle", "UI/InGameMenu/Level",
+                                 "UI/InGameMenu/Cash"};
+    // The brightest pixel inside the widget's rectangle, this frame.
+    auto brightest = [&](const char* path) {
+        engine::SceneObject* o = content.world.Find(path);
+        EXPECT_TRUE(o && o->activeInHierarchy()) << path;
+        if (!o) return 0;
+        const engine::Widget* widget = o->GetComponent<engine::Image>();
+        if (!widget) widget = o->GetComponent<engine::Text>();
+        std::vector<uint8_t> pixels;
+        int width = 0, height = 0;
+        window->ReadPixels(pixels, width, height);
+        const float scale = std::min(width / 1080.0f, height / 1920.0f);
+        const float left = (width - 1080.0f * scale) / 2, top = (height - 1920.0f * scale) / 2;
+        const engine::Rect r = widget->WorldRect();
+        int most = 0;
+        for (int y = static_cast<int>(top + (1920.0f - r.max.y) * scale);
+             y < static_cast<int>(top + (1920.0f - r.min.y) * scale); ++y)
+            for (int x = static_cast<int>(left + r.min.x * scale);
+                 x < static_cast<int>(left + r.max.x * scale); ++x) {
+                if (x < 0 || y < 0 || x >= width || y >= height) continue;
+                const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                most = std::max(most, p[0] + p[1] + p[2]);
+            }
+        return most;
+    };
+    std::vector<int> before;
+    for (const char* path : shown)
+        before.push_back(brightest(path));
+
+    engine::Input::Of(content.world).RequestPause(engine::PauseRequest::Open);
+    content.RunFrames(2);
+    ASSERT_TRUE(content.world.FindObjectOfType<game::PauseMenu>()->IsPaused());
+    for (size_t i = 0; i < std::size(shown); ++i) {
+        SCOPED_TRACE(shown[i]);
+        EXPECT_GT(before[i], 300) << "something bright to dim";
+        EXPECT_LT(brightest(shown[i]), before[i] * 6 / 10) << "under the backdrop";
+    }
 }
 
 }  // namespace
