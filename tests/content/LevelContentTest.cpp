@@ -621,10 +621,15 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         go(shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
     };
     double lastNote = 0;
-    std::vector<const game::SomeItem*> unreachable;
+    // Where loot proved out of reach, and until when: the heap round it waits a minute too.
+    std::vector<std::pair<Vec3, double>> unreachable;
+    auto outOfReach = [&](Vec3 at) {
+        return std::any_of(unreachable.begin(), unreachable.end(), [&](const auto& u) {
+            return elapsed() < u.second && glm::distance(u.first, at) < 3.0f;
+        });
+    };
     std::map<const engine::Transform*, int> fruitless;
     std::map<const engine::Transform*, double> leftAlone;
-    int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
         // A new level scene brings a new vehicle.
         vehicle = world.Find("Demolisher");
@@ -667,14 +672,11 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             continue;
         }
         // Loot lying ready: the nearest, driven over.
-        const int broken = game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount();
-        if (broken != brokenBefore) unreachable.clear();
-        brokenBefore = broken;
         const game::SomeItem* nearest = nullptr;
         float nearestDistance = 1e9f;
         for (const auto& item : g->unreceiveItems) {
             if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect() ||
-                std::find(unreachable.begin(), unreachable.end(), item.Get()) != unreachable.end())
+                outOfReach(item->transform().position()))
                 continue;
             const float d =
                 glm::distance(item->transform().position(), vehicle->transform().position());
@@ -684,10 +686,13 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             }
         }
         if (nearest) {
-            go(nearest->transform().position(), 0.8f);
+            // A full cargo ("MAX" on it) takes no more: off to sell instead.
+            go(nearest->transform().position(), 0.8f, [&] { return g->Demolisher->IsStackFull; });
             world.RunFrames(10);
-            // Loot behind walls still standing waits until they are down.
-            if (nearest->sceneObject().activeInHierarchy()) unreachable.push_back(nearest);
+            if (g->Demolisher->IsStackFull) continue;
+            // Loot behind walls still standing waits, with its heap, for a while.
+            if (nearest->sceneObject().activeInHierarchy())
+                unreachable.emplace_back(nearest->transform().position(), elapsed() + 60.0);
             continue;
         }
         // The nearest building still standing on the current island: round it.
