@@ -552,16 +552,20 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             if (frame % 30 == 29) {
                 const Vec3 at = vehicle->transform().position();
                 if (glm::distance(at, last) < 0.8f) {
-                    // Aside, half back, for 0.8 s.
-                    const Vec2 aside = Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
-                    for (int i = 0; i < 48 && !stickHidden(); ++i) {
+                    // Aside, half back, for 0.8 s; now and then straight back for longer, the
+                    // way it came in.
+                    const bool reverse = ++blocked % 4 == 2;
+                    const Vec2 aside =
+                        reverse ? -dir
+                                : Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
+                    for (int i = 0; i < (reverse ? 90 : 48) && !stickHidden(); ++i) {
                         Steer(glm::normalize(aside));
                         world.RunFrames(1);
                     }
                     side = -side;
                     // Walled in (inside the ruins of a house): turn on the spot for a few
                     // seconds, so the ball swings through what holds the vehicle.
-                    if (++blocked % 4 == 0) {
+                    if (blocked % 4 == 0) {
                         float heading = std::atan2(dir.y, dir.x);
                         for (int i = 0; i < 180 && !stickHidden(); ++i) {
                             Steer(Vec2(std::cos(heading), std::sin(heading)));
