@@ -540,6 +540,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     // A menu that slid up over the stick (the shop's pad rolled over) ends the drive: the main
     // loop closes it.
     auto stickHidden = [&] { return world.Find("UI/Joystick/Background") == nullptr; };
+    int backings = 0;
     auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
         Vec3 last = vehicle->transform().position();
         int side = 1;
@@ -553,13 +554,25 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
                 const Vec3 at = vehicle->transform().position();
                 if (glm::distance(at, last) < 0.8f) {
                     // Aside, half back, for 0.8 s; now and then straight back for longer, the
-                    // way it came in.
-                    const bool reverse = ++blocked % 4 == 2;
+                    // way it came in, or towards the ball, which may be what holds the vehicle
+                    // (its chain caught round a tree or a corner).
+                    const bool backOut = ++blocked % 4 == 2;
+                    const Vec3 ball = world.Find("Demolisher/Chain/Ball")->transform().position();
+                    const Vec2 toBall(ball.x - at.x, ball.z - at.z);
+                    const bool freeBall =
+                        backOut && ++backings % 2 == 0 && glm::length(toBall) > 1.0f;
+                    const bool reverse = backOut && !freeBall;
                     const Vec2 aside =
-                        reverse ? -dir
-                                : Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
-                    for (int i = 0; i < (reverse ? 90 : 48) && !stickHidden(); ++i) {
+                        freeBall  ? toBall / glm::length(toBall)
+                        : reverse ? -dir
+                                  : Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
+                    for (int i = 0; i < (reverse || freeBall ? 90 : 48) && !stickHidden(); ++i) {
                         Steer(glm::normalize(aside));
+                        world.RunFrames(1);
+                    }
+                    // Backed out: round what was in the way, not straight back into it.
+                    for (int i = 0; i < (backOut ? 60 : 0) && !stickHidden(); ++i) {
+                        Steer(Vec2(-dir.y, dir.x) * static_cast<float>(side));
                         world.RunFrames(1);
                     }
                     side = -side;
