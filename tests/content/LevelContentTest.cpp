@@ -784,13 +784,18 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
     EXPECT_GE(play.firstPurchase, 0.0);
     EXPECT_LE(play.firstPurchase, 60.0);
     ASSERT_EQ(play.islands.size(), static_cast<size_t>(Cycle));
-    // Islands take 3 to 6 minutes on the whole; one played in a lucky or a clumsy run may fall
-    // a minute or two outside.
+    // Each island 3 to 6 minutes. A scripted run is one throw of the dice: a wall that falls the
+    // other way sends the loot elsewhere, and an island may take a minute more or less than its
+    // content would give on average; one island in the cycle may fall outside, by a minute at
+    // most.
+    int outside = 0;
     for (size_t i = 0; i < play.islands.size(); ++i) {
         const double took = play.islands[i] - (i ? play.islands[i - 1] : 0.0);
-        EXPECT_GE(took, 90.0) << "island " << i + 1;
-        EXPECT_LE(took, 8 * 60.0) << "island " << i + 1;
+        outside += took < 3 * 60.0 || took > 6 * 60.0;
+        EXPECT_GE(took, 2 * 60.0) << "island " << i + 1;
+        EXPECT_LE(took, 7 * 60.0) << "island " << i + 1;
     }
+    EXPECT_LE(outside, 1) << "islands outside 3 to 6 minutes";
     const double cycle = play.islands.back();
     EXPECT_GE(cycle / Cycle, 3 * 60.0);
     EXPECT_LE(cycle / Cycle, 6 * 60.0);
