@@ -95,7 +95,9 @@ void Sight::Scan(double now) {
 void Sight::Look(SceneObject& o) {
     const std::string& name = o.name();
     if (o.layer() == game::Layers::Building) {
-        if (const auto* c = o.GetComponent<engine::Collider>(); c && !c->isTrigger())
+        // A single-piece building that broke keeps its object, without its collider.
+        if (const auto* c = o.GetComponent<engine::Collider>();
+            c && c->enabled() && !c->isTrigger())
             if (parts.size() < parts.capacity()) parts.push_back(Flat(o.transform().position()));
         return;
     }

@@ -470,9 +470,9 @@ def silo_look(size, wall, theme, roof):
 
 # Single-piece buildings: size, (hit points, loot) per level, fragment grid, look.
 SINGLE_PIECE = {
-    "Tower": ([3.2, 6, 3.2], [30, 60, 140, 190, 240], [7, 12, 21, 27, 33], [2, 3, 2], tower_look),
-    "Shed": ([2.6, 2.2, 2.6], [15, 30, 70, 95, 120], [3, 7, 12, 15, 19], [2, 1, 2], shed_look),
-    "Silo": ([2.8, 5.0, 2.8], [25, 50, 110, 150, 190], [6, 11, 19, 24, 29], [2, 3, 2], silo_look),
+    "Tower": ([3.2, 6, 3.2], [160, 75, 175, 240, 300], [7, 9, 16, 20, 25], [2, 3, 2], tower_look),
+    "Shed": ([2.6, 2.2, 2.6], [90, 38, 88, 120, 150], [3, 5, 9, 11, 14], [2, 1, 2], shed_look),
+    "Silo": ([2.8, 5.0, 2.8], [75, 62, 138, 188, 238], [6, 8, 14, 18, 22], [2, 3, 2], silo_look),
 }
 
 
@@ -768,7 +768,7 @@ def island_ground(theme, look, rng, taken):
 # The first island of the first scene, laid by hand round the house the tutorial points at.
 # Each building: (kind, level, x, z, yaw[, name]); obstacles: (kind, x, z, yaw).
 FIRST_ISLAND = {
-    "percent": 0.7,
+    "percent": 0.95,
     "buildings": [("Hut", 0, -7, 2, 0, "HouseCream1"), ("Shed", 0, 8, 4, 0),
                   ("LongHouse", 0, 0, 17, 0), ("TwoStorey", 0, -13, 15, 0),
                   ("Tower", 0, -11, 28, 0), ("Cottage", 0, 9, 31, 15)],
@@ -778,14 +778,18 @@ FIRST_ISLAND = {
 # Per scene, per island: the building levels it draws from, how many buildings, and the share of
 # parts that completes it. Hit points and loot grow with the level, so along the cycle.
 PLAN = [
-    [([0], 6, 0.7), ([0], 8, 0.8), ([0, 0, 1], 8, 0.65), ([0, 1], 7, 0.6),
-     ([0, 1, 1], 7, 0.7), ([1], 7, 0.5)],
-    [([1], 6, 0.5), ([1, 1, 2], 6, 0.4), ([1, 2], 7, 0.6), ([1, 2, 2], 6, 0.6),
-     ([2], 6, 0.45), ([2, 2, 3], 6, 0.45)],
-    [([2, 3], 6, 0.35), ([2, 3, 3], 6, 0.45), ([3], 7, 0.4), ([3, 3, 4], 6, 0.45),
-     ([3, 4], 6, 0.4), ([4], 6, 0.4)],
+    [([0], 6, 0.95), ([0], 8, 0.95), ([0, 0, 1], 8, 0.9), ([0, 1], 7, 0.925),
+     ([0, 1, 1], 7, 0.925), ([1], 7, 0.625)],
+    [([1], 6, 0.925), ([1, 1, 2], 6, 0.5), ([1, 2], 7, 0.7), ([1, 2, 2], 6, 0.925),
+     ([2], 6, 0.55), ([2, 2, 3], 6, 0.525)],
+    [([2, 3], 6, 0.475), ([2, 3, 3], 6, 0.55), ([3], 7, 0.5), ([3, 3, 4], 6, 0.525),
+     ([3, 4], 6, 0.55), ([4], 6, 0.65)],
 ]
 FIRST_NAMES = ["HouseCream1", "HouseBlue1", "HouseBrick1"]
+# Half a house's width along x, roof and porch included, and the half-width of the way in.
+HALF_WIDTH = {"LongHouse": 4.7, "Barn": 3.2, "Bungalow": 3.4, "Cottage": 2.7, "TwoStorey": 2.7,
+              "Tower": 1.7, "Shed": 1.5, "Silo": 1.5}
+WAY_IN = 3.0
 SMALL = ("Shed", "Tower", "Silo")
 LARGE = ("LongHouse", "Barn", "Bungalow")
 
@@ -846,6 +850,13 @@ def generate_island(scene, index, rng):
             continue
         kind = weighted(rng, theme["obstacles"])
         obstacles.append((kind, round(x, 1), round(z, 1), rng.choice([0, 0, 30, 90, -30])))
+    # The way in from the base stays open by footprint, not only by the middle of a house: one
+    # reaching into it is moved aside (after the obstacles, which keep their draws).
+    for n, (kind, level, x, z, yaw, *name) in enumerate(buildings):
+        half = 2.5 if yaw else HALF_WIDTH.get(kind, 2.7)
+        if z < -6 and abs(x) - half < WAY_IN:
+            x = math.copysign(WAY_IN + half, x)
+            buildings[n] = (kind, level, round(x, 1), z, yaw, *name)
     return {"percent": percent, "buildings": buildings, "obstacles": obstacles}
 
 

@@ -193,6 +193,15 @@ TEST_F(AutoplayTest, AFreshSavePlaysEveryIslandOfEverySceneAndBackToTheFirst) {
     for (const auto& e : events)
         completed += e.first == "LEVEL_COMPLETE";
     EXPECT_GE(completed, 3 * 6) << "six islands in each of the three scenes";
+    // No island holds the bot for long: one that does has it circling what is already down.
+    int startFrame = 0;
+    for (const json& call : r["analytics"])
+        if (call.value("name", "") == "LEVEL_STARTED") {
+            startFrame = call["frame"];
+        } else if (call.value("name", "") == "LEVEL_COMPLETE") {
+            EXPECT_LE(call["frame"].get<int>() - startFrame, 8 * 60 * 60)
+                << "level " << call["params"]["LEVEL_NUMBER"];
+        }
     // One level per island played: the one being played, or none yet when the run ends on a
     // completion.
     EXPECT_GE(r["levelCounter"].get<int>(), completed);

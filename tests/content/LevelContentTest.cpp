@@ -540,6 +540,7 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
     // A menu that slid up over the stick (the shop's pad rolled over) ends the drive: the main
     // loop closes it.
     auto stickHidden = [&] { return world.Find("UI/Joystick/Background") == nullptr; };
+    int backings = 0;
     auto go = [&](Vec3 target, float within, const std::function<bool()>& stop = nullptr) {
         Vec3 last = vehicle->transform().position();
         int side = 1;
@@ -552,16 +553,32 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             if (frame % 30 == 29) {
                 const Vec3 at = vehicle->transform().position();
                 if (glm::distance(at, last) < 0.8f) {
-                    // Aside, half back, for 0.8 s.
-                    const Vec2 aside = Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
-                    for (int i = 0; i < 48 && !stickHidden(); ++i) {
+                    // Aside, half back, for 0.8 s; now and then straight back for longer, the
+                    // way it came in, or towards the ball, which may be what holds the vehicle
+                    // (its chain caught round a tree or a corner).
+                    const bool backOut = ++blocked % 4 == 2;
+                    const Vec3 ball = world.Find("Demolisher/Chain/Ball")->transform().position();
+                    const Vec2 toBall(ball.x - at.x, ball.z - at.z);
+                    const bool freeBall =
+                        backOut && ++backings % 2 == 0 && glm::length(toBall) > 1.0f;
+                    const bool reverse = backOut && !freeBall;
+                    const Vec2 aside =
+                        freeBall  ? toBall / glm::length(toBall)
+                        : reverse ? -dir
+                                  : Vec2(-dir.y, dir.x) * static_cast<float>(side) - dir * 0.5f;
+                    for (int i = 0; i < (reverse || freeBall ? 90 : 48) && !stickHidden(); ++i) {
                         Steer(glm::normalize(aside));
+                        world.RunFrames(1);
+                    }
+                    // Backed out: round what was in the way, not straight back into it.
+                    for (int i = 0; i < (backOut ? 60 : 0) && !stickHidden(); ++i) {
+                        Steer(Vec2(-dir.y, dir.x) * static_cast<float>(side));
                         world.RunFrames(1);
                     }
                     side = -side;
                     // Walled in (inside the ruins of a house): turn on the spot for a few
                     // seconds, so the ball swings through what holds the vehicle.
-                    if (++blocked % 4 == 0) {
+                    if (blocked % 4 == 0) {
                         float heading = std::atan2(dir.y, dir.x);
                         for (int i = 0; i < 180 && !stickHidden(); ++i) {
                             Steer(Vec2(std::cos(heading), std::sin(heading)));
@@ -621,10 +638,15 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
         go(shop->transform().position() + Vec3(-4, 0, 5), 0.6f);
     };
     double lastNote = 0;
-    std::vector<const game::SomeItem*> unreachable;
+    // Where loot proved out of reach, and until when: the heap round it waits a minute too.
+    std::vector<std::pair<Vec3, double>> unreachable;
+    auto outOfReach = [&](Vec3 at) {
+        return std::any_of(unreachable.begin(), unreachable.end(), [&](const auto& u) {
+            return elapsed() < u.second && glm::distance(u.first, at) < 3.0f;
+        });
+    };
     std::map<const engine::Transform*, int> fruitless;
     std::map<const engine::Transform*, double> leftAlone;
-    int brokenBefore = 0;
     while (static_cast<int>(play.islands.size()) < islands && elapsed() < maxSeconds) {
         // A new level scene brings a new vehicle.
         vehicle = world.Find("Demolisher");
@@ -667,14 +689,11 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             continue;
         }
         // Loot lying ready: the nearest, driven over.
-        const int broken = game::UIManager::Instance->InGameMenu->BrokenBuildPartsCount();
-        if (broken != brokenBefore) unreachable.clear();
-        brokenBefore = broken;
         const game::SomeItem* nearest = nullptr;
         float nearestDistance = 1e9f;
         for (const auto& item : g->unreceiveItems) {
             if (!item || !item->sceneObject().activeInHierarchy() || !item->ReadyToCollect() ||
-                std::find(unreachable.begin(), unreachable.end(), item.Get()) != unreachable.end())
+                outOfReach(item->transform().position()))
                 continue;
             const float d =
                 glm::distance(item->transform().position(), vehicle->transform().position());
@@ -684,10 +703,13 @@ SteadyPlay LevelContentTest::PlaySteadily(int islands, double maxSeconds) {
             }
         }
         if (nearest) {
-            go(nearest->transform().position(), 0.8f);
+            // A full cargo ("MAX" on it) takes no more: off to sell instead.
+            go(nearest->transform().position(), 0.8f, [&] { return g->Demolisher->IsStackFull; });
             world.RunFrames(10);
-            // Loot behind walls still standing waits until they are down.
-            if (nearest->sceneObject().activeInHierarchy()) unreachable.push_back(nearest);
+            if (g->Demolisher->IsStackFull) continue;
+            // Loot behind walls still standing waits, with its heap, for a while.
+            if (nearest->sceneObject().activeInHierarchy())
+                unreachable.emplace_back(nearest->transform().position(), elapsed() + 60.0);
             continue;
         }
         // The nearest building still standing on the current island: round it.
@@ -762,13 +784,18 @@ TEST_F(LevelContentTest, DISABLED_ASteadyPlayerKeepsTheGamesPace) {
     EXPECT_GE(play.firstPurchase, 0.0);
     EXPECT_LE(play.firstPurchase, 60.0);
     ASSERT_EQ(play.islands.size(), static_cast<size_t>(Cycle));
-    // Islands take 3 to 6 minutes on the whole; one played in a lucky or a clumsy run may fall
-    // a minute or two outside.
+    // Each island 3 to 6 minutes. A scripted run is one throw of the dice: a wall that falls the
+    // other way sends the loot elsewhere, and an island may take a minute more or less than its
+    // content would give on average; one island in the cycle may fall outside, by a minute at
+    // most.
+    int outside = 0;
     for (size_t i = 0; i < play.islands.size(); ++i) {
         const double took = play.islands[i] - (i ? play.islands[i - 1] : 0.0);
-        EXPECT_GE(took, 90.0) << "island " << i + 1;
-        EXPECT_LE(took, 8 * 60.0) << "island " << i + 1;
+        outside += took < 3 * 60.0 || took > 6 * 60.0;
+        EXPECT_GE(took, 2 * 60.0) << "island " << i + 1;
+        EXPECT_LE(took, 7 * 60.0) << "island " << i + 1;
     }
+    EXPECT_LE(outside, 1) << "islands outside 3 to 6 minutes";
     const double cycle = play.islands.back();
     EXPECT_GE(cycle / Cycle, 3 * 60.0);
     EXPECT_LE(cycle / Cycle, 6 * 60.0);
