@@ -65,6 +65,7 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> c,
     c->_sequence = _world->_nextSequence++;
     Component& ref = *c;
     _components.push_back(std::move(c));
+    if (type.hearsContacts) ++_world->_contactListenersAdded;
     if (_activeInHierarchy && !_destroying) {
         World::ActivationBatch batch(*_world);
         _world->QueueActivation(ref);

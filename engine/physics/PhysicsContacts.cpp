@@ -85,6 +85,23 @@ void PhysicsWorld::ManifoldEnded(btPersistentManifold* const& m) {
         if (world->TouchEnded(m)) return;
 }
 
+namespace {
+
+bool HoldsListener(const SceneObject& o) {
+    for (int i = 0; i < o.componentCount(); ++i)
+        if (o.GetComponentAt(i).typeInfo().hearsContacts) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Heard(const Collider& c) {
+    // Where Deliver sends the calls: the collider's object and its body's.
+    if (HoldsListener(c.sceneObject())) return true;
+    const Rigidbody* rb = c._attached;
+    return rb && &rb->sceneObject() != &c.sceneObject() && HoldsListener(rb->sceneObject());
+}
+
 void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     // Every point of a manifold is between the same two colliders: a compound body's children
     // each get their own manifold.
@@ -92,6 +109,7 @@ void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     Collider* a = ColliderOf(m->getBody0(), p.m_index0);
     Collider* b = ColliderOf(m->getBody1(), p.m_index1);
     if (!a || !b || a == b) return;
+    if (!Heard(*a) && !Heard(*b)) return;
     const uint64_t key = PairKey(a->_serial, b->_serial);
     if (!_manifoldPairs.try_emplace(m, key).second) return;
     PairState& s = _pairs[key];
@@ -138,6 +156,17 @@ void PhysicsWorld::NotePredictiveContacts() {
     btAlignedObjectArray<btPersistentManifold*>& predictive = _impl->dynamics.predictive();
     for (int i = 0; i < predictive.size(); ++i)
         if (predictive[i]->getNumContacts() > 0) TouchStarted(predictive[i]);
+}
+
+void PhysicsWorld::FollowNewListeners() {
+    const uint64_t added = World::Current().contactListenersAdded();
+    if (added == _seenListeners) return;
+    _seenListeners = added;
+    btCollisionDispatcher& dispatcher = _impl->dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() > 0 && !_manifoldPairs.contains(m)) TouchStarted(m);
+    }
 }
 
 void PhysicsWorld::CopyContacts(const PairState& p, PendingCall& call) {

@@ -677,6 +677,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (DistanceLimit* limit : _distanceLimits.items())
         limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
+    FollowNewListeners();
     _dynamics->stepSimulation(dt, 0, dt);
     for (DistanceLimit* limit : _distanceLimits.items())
         limit->AfterStep(*_dynamics);
