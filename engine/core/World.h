@@ -97,8 +97,8 @@ public:
     void SetActiveSceneHandle(int handle) { _activeSceneHandle = handle; }
     int activeSceneHandle() const { return _activeSceneHandle; }
 
-    // Grows whenever a component whose type answers trigger or collision calls joins an object:
-    // physics then looks again at touching pairs it had no one to tell about.
+    // Grows whenever a component whose type answers trigger or collision calls joins an awake
+    // object: physics then looks again at touching pairs it had no one to tell about.
     uint64_t contactListenersAdded() const { return _contactListenersAdded; }
 
     // While a batch is open, objects that become active wait; closing the last batch runs their

@@ -74,7 +74,8 @@ void PhysicsWorld::LeaveContactCalls() {
 void PhysicsWorld::ManifoldStarted(btPersistentManifold* const& m) {
     // Points are only added while a world steps, when both bodies are in it.
     const PhysicsObjectInfo* info = InfoOf(m->getBody0());
-    if (!info) return;
+    const PhysicsObjectInfo* other = InfoOf(m->getBody1());
+    if (!info || !other || (!info->heard && !other->heard)) return;
     PhysicsWorld* world =
         info->collider ? info->collider->_world : (info->body ? info->body->_world : nullptr);
     if (world) world->TouchStarted(m);
@@ -109,7 +110,7 @@ void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     Collider* a = ColliderOf(m->getBody0(), p.m_index0);
     Collider* b = ColliderOf(m->getBody1(), p.m_index1);
     if (!a || !b || a == b) return;
-    if (!Heard(*a) && !Heard(*b)) return;
+    if (!a->_heard && !b->_heard) return;
     const uint64_t key = PairKey(a->_serial, b->_serial);
     if (!_manifoldPairs.try_emplace(m, key).second) return;
     PairState& s = _pairs[key];
@@ -162,6 +163,18 @@ void PhysicsWorld::FollowNewListeners() {
     const uint64_t added = World::Current().contactListenersAdded();
     if (added == _seenListeners) return;
     _seenListeners = added;
+    _colliders.Compact();
+    for (Collider* c : _colliders.items()) {
+        if (c->_pending || !c->_shape) continue;
+        c->_heard = Heard(*c);
+        if (c->_object) c->_info.heard = c->_heard;
+    }
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
+        rb->_info.heard = false;
+        for (const Collider* c : rb->_solids)
+            rb->_info.heard |= c->_heard;
+    }
     btCollisionDispatcher& dispatcher = _impl->dispatcher;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
