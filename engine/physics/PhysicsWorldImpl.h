@@ -43,6 +43,8 @@ struct PhysicsWorld::Impl {
     // Room for the contacts of a mass destruction (ten thousand loot) in Bullet's own pools,
     // so that a busy step takes no block from the heap.
     static constexpr int ContactPoolSize = 12288;
+    // Contact points: ten thousand loot in one heap touch at about 24 000.
+    static constexpr int SolverContactSize = 32768;
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = ContactPoolSize;
@@ -50,10 +52,23 @@ struct PhysicsWorld::Impl {
         return info;
     }
 
+    // The solver's working arrays only grow, to the largest island yet: made big enough for
+    // the contacts of the pools above from the start, so that a heap growing to a new size
+    // takes no block from the heap in the middle of play.
+    struct Solver final : btSequentialImpulseConstraintSolver {
+        Solver() {
+            m_tmpSolverBodyPool.reserve(ContactPoolSize);
+            m_tmpSolverContactConstraintPool.reserve(SolverContactSize);
+            m_tmpSolverContactFrictionConstraintPool.reserve(SolverContactSize);
+            m_orderTmpConstraintPool.reserve(SolverContactSize);
+            m_orderFrictionConstraintPool.reserve(SolverContactSize);
+        }
+    };
+
     btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btEmptyShape emptyShape;
