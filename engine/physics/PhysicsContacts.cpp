@@ -160,9 +160,9 @@ void PhysicsWorld::NotePredictiveContacts() {
 }
 
 void PhysicsWorld::FollowNewListeners() {
-    const uint64_t added = World::Current().contactListenersAdded();
-    if (added == _seenListeners) return;
-    _seenListeners = added;
+    const World* world = World::CurrentOrNull();  // the one stepping this system
+    if (!world || world->contactListenersAdded() == _seenListeners) return;
+    _seenListeners = world->contactListenersAdded();
     _colliders.Compact();
     for (Collider* c : _colliders.items()) {
         if (c->_pending || !c->_shape) continue;
