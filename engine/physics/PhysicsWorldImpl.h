@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/physics/Collider.h"
@@ -52,16 +53,32 @@ struct PhysicsWorld::Impl {
         return info;
     }
 
-    // The solver's working arrays only grow, to the largest island yet: made big enough for
-    // the contacts of the pools above from the start, so that a heap growing to a new size
-    // takes no block from the heap in the middle of play.
+    // The solver's working arrays only grow, doubling at each new largest island. Once a step
+    // holds a mass destruction's worth of contacts they grow to the room the pools above give in
+    // one go, so a heap that keeps growing takes no more blocks from the heap in the middle of
+    // play; a world that never gets there never holds that memory.
     struct Solver final : btSequentialImpulseConstraintSolver {
-        Solver() {
-            m_tmpSolverBodyPool.reserve(ContactPoolSize);
-            m_tmpSolverContactConstraintPool.reserve(SolverContactSize);
-            m_tmpSolverContactFrictionConstraintPool.reserve(SolverContactSize);
-            m_orderTmpConstraintPool.reserve(SolverContactSize);
-            m_orderFrictionConstraintPool.reserve(SolverContactSize);
+        static constexpr int MassContacts = 4096;
+        btScalar solveGroup(btCollisionObject** bodies, int numBodies,
+                            btPersistentManifold** manifolds, int numManifolds,
+                            btTypedConstraint** constraints, int numConstraints,
+                            const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                            btDispatcher* dispatcher) override {
+            int points = 0;
+            for (int i = 0; i < numManifolds; ++i)
+                points += manifolds[i]->getNumContacts();
+            if (points > MassContacts && points > m_tmpSolverContactConstraintPool.capacity()) {
+                const int room = std::max(points, SolverContactSize);
+                m_tmpSolverContactConstraintPool.reserve(room);
+                m_tmpSolverContactFrictionConstraintPool.reserve(room);
+                m_orderTmpConstraintPool.reserve(room);
+                m_orderFrictionConstraintPool.reserve(room);
+            }
+            if (numBodies > MassContacts && numBodies >= m_tmpSolverBodyPool.capacity())
+                m_tmpSolverBodyPool.reserve(std::max(numBodies + 1, ContactPoolSize));
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+                debugDrawer, dispatcher);
         }
     };
 
