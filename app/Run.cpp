@@ -37,6 +37,15 @@ namespace {
 constexpr float HeadlessFrameTime = 1.0f / 60.0f;
 // Four physics steps make 12.5 frames a second: slower frames slow the game down.
 constexpr int MaxPhysicsStepsPerFrame = 4;
+// A frame of measured length steps no longer than a frame of 30 a second lasts: a mass of
+// awake loot slows the game down instead of the frame rate.
+constexpr double PhysicsBudgetSeconds = 1.0 / 30.0;
+
+// A scripted or recorded play steps a fixed frame time with a window too, so it plays the same
+// on any machine and its recording plays it again.
+bool FixedFrameTime(const Options& o) {
+    return o.headless || !o.input.empty() || !o.record.empty();
+}
 
 // A --seconds run stops at this many frames even if game time stands still (time scale 0).
 // --seconds is at most MaxSeconds, so this fits.
@@ -255,6 +264,7 @@ std::optional<int> Start(const Options& o, engine::BuildList buildList, GameSess
     engine::Random::InitState(s.seed);
     engine::InstallEngineSystems(world);
     world.clock().maximumPhysicsSteps = MaxPhysicsStepsPerFrame;
+    world.clock().physicsBudgetSeconds = FixedFrameTime(o) ? 0.0 : PhysicsBudgetSeconds;
     s.scenes = &world.AddSystem<engine::SceneManager>(engine::SceneManager::SystemOrder, world,
                                                       std::move(buildList));
     if (o.report && Hooks().startReport) Hooks().startReport(world);
@@ -375,9 +385,7 @@ bool StepGame(GameSession& s) {
         if (s.script.quitRequested()) return false;
     }
     float dt = HeadlessFrameTime;
-    // A scripted or recorded play steps a fixed frame time with a window too, so it plays the
-    // same on any machine and its recording plays it again.
-    const bool fixedStep = !s.window || !o.input.empty() || !o.record.empty();
+    const bool fixedStep = !s.window || FixedFrameTime(o);
     if (!fixedStep) {
         const auto now = Clock::now();
         if (result.frames > 0) dt = std::chrono::duration<float>(now - s.last).count();

@@ -1,6 +1,7 @@
 // Mass destruction: N loot items over the first level's island, thrown up every second and a
 // half so that all of them are in the air or landing, drawn offscreen at 540 x 960 with the
-// game's own frame loop (the real frame time, at most four physics steps a frame). Prints the
+// game's own frame loop (the real frame time, at most four physics steps a frame and no more
+// than a thirtieth of a second of them, as the game steps a window at its own pace). Prints the
 // drawn frames per second, how much of the real time the game kept (below 1 when frames were so
 // long that it slowed down) and the heap calls per frame, beside the budgets; then the same
 // headless (no drawing, so the heap calls are ours and Bullet's only, not the GL driver's).
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
                         frame(1.0f / 60.0f);
                 }
                 // Measured: the real frame time, as the game steps it.
+                if (windowed) scene.world.clock().physicsBudgetSeconds = 1.0 / 30.0;
                 constexpr double MeasuredSeconds = 6.0;
                 std::vector<double> ms;
                 ms.reserve(1 << 20);  // the measurement itself allocates nothing while it runs

@@ -135,6 +135,13 @@ struct LifecycleOverrides {
         if (RUBBLE_OVERRIDES(OnApplicationQuit, void(Component::*)())) calls |= CallApplicationQuit;
         return calls;
     }
+    static constexpr bool HearsContacts() {
+        return RUBBLE_OVERRIDES(OnTriggerEnter, void(Component::*)(Collider&)) ||
+               RUBBLE_OVERRIDES(OnTriggerStay, void(Component::*)(Collider&)) ||
+               RUBBLE_OVERRIDES(OnTriggerExit, void(Component::*)(Collider&)) ||
+               RUBBLE_OVERRIDES(OnCollisionEnter, void(Component::*)(const Collision&)) ||
+               RUBBLE_OVERRIDES(OnCollisionExit, void(Component::*)(const Collision&));
+    }
 #undef RUBBLE_OVERRIDES
 };
 

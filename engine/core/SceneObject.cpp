@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include <cxxabi.h>
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -64,6 +65,11 @@ Component& SceneObject::AttachComponent(std::unique_ptr<Component> c,
     c->_type = &type;
     c->_sequence = _world->_nextSequence++;
     Component& ref = *c;
+    // Only an awake object can be touching already: the colliders of one still waking are
+    // attached after its components have all come.
+    if (type.hearsContacts && std::any_of(_components.begin(), _components.end(),
+                                          [](const auto& x) { return x->_created; }))
+        ++_world->_contactListenersAdded;
     _components.push_back(std::move(c));
     if (_activeInHierarchy && !_destroying) {
         World::ActivationBatch batch(*_world);

@@ -124,6 +124,7 @@ ComponentTypeInfo& TypeInfoOf() {
         i.executionOrder = T::ExecutionOrder;
         i.type = &typeid(T);
         i.calls = detail::LifecycleOverrides<T>::Calls();
+        i.hearsContacts = detail::LifecycleOverrides<T>::HearsContacts();
         if constexpr (std::is_copy_constructible_v<T> && !std::is_abstract_v<T>) {
             i.clone = [](const Component& src, SceneObject& dst) -> Component* {
                 return &dst.AddComponentCopy<T>(static_cast<const T&>(src));

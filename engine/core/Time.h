@@ -18,7 +18,14 @@ struct Clock {
     // then advances the game by only those steps: it slows down instead of stepping more and
     // making the next frame longer still.
     int maximumPhysicsSteps = 0;
-    uint64_t cappedFrames = 0;  // frames the cap slowed down
+    // A frame's physics stops stepping once the next step would take it past this much real
+    // time (0: no budget), after at least one step: expensive steps make the game slow down
+    // rather than the frames grow long. Only for frames of measured length: with a fixed frame
+    // time the steps must not depend on the machine.
+    double physicsBudgetSeconds = 0.0;
+    // The real clock the budget is read from, in seconds; null: the steady clock.
+    double (*realClock)() = nullptr;
+    uint64_t cappedFrames = 0;  // frames the cap or the budget slowed down
     double droppedTime = 0.0;   // game time they lost
     int targetFrameRate = -1;   // -1: as fast as the display allows
     uint64_t frameCount = 0;

@@ -38,6 +38,9 @@ struct ComponentTypeInfo {
     // The recurring calls the type overrides (LifecycleCall bits): the world only keeps a live
     // component in the lists of the calls its type answers. All of them unless known otherwise.
     unsigned calls = ~0u;
+    // Whether the type answers any trigger or collision call: contacts between colliders whose
+    // objects hold none of these are not followed. True unless known otherwise.
+    bool hearsContacts = true;
 };
 
 // The calls the world makes to live components again and again, one list each.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -580,6 +582,13 @@ void SetWait(Routine::promise_type& routine, WaitKind kind, double seconds) {
 
 // ---------------------------------------------------------------- frame loop
 
+namespace {
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
 void World::Step(float realDt) {
     CurrentWhileStepping current(this);
     if (!(realDt >= 0.0f)) realDt = 0.0f;
@@ -588,11 +597,13 @@ void World::Step(float realDt) {
     c.unscaledDeltaTime = realDt;
     c.unscaledTime += realDt;
     c.deltaTime = std::min(realDt, c.maximumDeltaTime) * c.timeScale;
+    bool slowed = false;
     if (c.maximumPhysicsSteps > 0) {
         const double step = c.fixedDeltaTime;
         if (c.accumulator + c.deltaTime + 1e-9 >= (c.maximumPhysicsSteps + 1) * step) {
             // Exactly the capped steps fit; the rest of the frame never happens in game time.
             const double room = c.maximumPhysicsSteps * step - c.accumulator;
+            slowed = true;
             ++c.cappedFrames;
             c.droppedTime += c.deltaTime - room;
             c.deltaTime = static_cast<float>(room);
@@ -606,8 +617,26 @@ void World::Step(float realDt) {
 
     _phase = Phase::Physics;
     c.accumulator += c.deltaTime;
+    double (*const realClock)() = c.realClock ? c.realClock : &SteadySeconds;
+    const double physicsStart = c.physicsBudgetSeconds > 0.0 ? realClock() : 0.0;
+    int steps = 0;
     // A small tolerance keeps exact multiples of the step from losing one to rounding.
     while (c.accumulator + 1e-9 >= c.fixedDeltaTime) {
+        if (steps > 0 && c.physicsBudgetSeconds > 0.0) {
+            // The next step is judged to cost what the frame's steps cost on average.
+            const double spent = realClock() - physicsStart;
+            if (spent * (steps + 1) / steps > c.physicsBudgetSeconds) {
+                const double step = c.fixedDeltaTime;
+                const double left = std::floor((c.accumulator + 1e-9) / step) * step;
+                c.accumulator = std::max(0.0, c.accumulator - left);
+                if (!slowed) ++c.cappedFrames;
+                c.droppedTime += left;
+                c.time -= left;
+                c.deltaTime = static_cast<float>(std::max(0.0, c.deltaTime - left));
+                break;
+            }
+        }
+        ++steps;
         c.accumulator -= c.fixedDeltaTime;
         ++c.physicsStepCount;
         c.fixedTime += c.fixedDeltaTime;

@@ -97,6 +97,10 @@ public:
     void SetActiveSceneHandle(int handle) { _activeSceneHandle = handle; }
     int activeSceneHandle() const { return _activeSceneHandle; }
 
+    // Grows whenever a component whose type answers trigger or collision calls joins an awake
+    // object: physics then looks again at touching pairs it had no one to tell about.
+    uint64_t contactListenersAdded() const { return _contactListenersAdded; }
+
     // While a batch is open, objects that become active wait; closing the last batch runs their
     // creation steps and enable calls sorted by execution order. Scene loads and Instantiate use
     // one so that a whole tree is built before any of it wakes.
@@ -185,6 +189,7 @@ private:
     bool _routinesDirty = false;
 
     uint64_t _nextSequence = 1;
+    uint64_t _contactListenersAdded = 0;
     int _activeSceneHandle = 0;
     bool _quitRequested = false;
     bool _shuttingDown = false;

@@ -28,6 +28,7 @@ struct PhysicsObjectInfo {
     bool trigger = false;
     bool dynamic = false;  // a non-kinematic rigid body
     bool hasShape = true;  // false for a rigid body without solid colliders
+    bool heard = false;    // one of its colliders has someone to tell of its contacts
 };
 }  // namespace detail
 
@@ -81,6 +82,7 @@ private:
     uint32_t _serial = 0;   // new on every enable: contact pairs of an earlier life never match
     Rigidbody* _attached = nullptr;  // the body whose compound or triggers list holds it
     bool _inCompound = false;
+    bool _heard = false;  // its object or its body's holds a contact listener
     std::unique_ptr<btCollisionShape> _shape;
     Vec3 _shapeScale{0.0f};
     std::unique_ptr<btCollisionObject> _object;  // own Bullet object: static or trigger

@@ -74,7 +74,8 @@ void PhysicsWorld::LeaveContactCalls() {
 void PhysicsWorld::ManifoldStarted(btPersistentManifold* const& m) {
     // Points are only added while a world steps, when both bodies are in it.
     const PhysicsObjectInfo* info = InfoOf(m->getBody0());
-    if (!info) return;
+    const PhysicsObjectInfo* other = InfoOf(m->getBody1());
+    if (!info || !other || (!info->heard && !other->heard)) return;
     PhysicsWorld* world =
         info->collider ? info->collider->_world : (info->body ? info->body->_world : nullptr);
     if (world) world->TouchStarted(m);
@@ -85,6 +86,23 @@ void PhysicsWorld::ManifoldEnded(btPersistentManifold* const& m) {
         if (world->TouchEnded(m)) return;
 }
 
+namespace {
+
+bool HoldsListener(const SceneObject& o) {
+    for (int i = 0; i < o.componentCount(); ++i)
+        if (o.GetComponentAt(i).typeInfo().hearsContacts) return true;
+    return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Heard(const Collider& c) {
+    // Where Deliver sends the calls: the collider's object and its body's.
+    if (HoldsListener(c.sceneObject())) return true;
+    const Rigidbody* rb = c._attached;
+    return rb && &rb->sceneObject() != &c.sceneObject() && HoldsListener(rb->sceneObject());
+}
+
 void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     // Every point of a manifold is between the same two colliders: a compound body's children
     // each get their own manifold.
@@ -92,6 +110,7 @@ void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     Collider* a = ColliderOf(m->getBody0(), p.m_index0);
     Collider* b = ColliderOf(m->getBody1(), p.m_index1);
     if (!a || !b || a == b) return;
+    if (!a->_heard && !b->_heard) return;
     const uint64_t key = PairKey(a->_serial, b->_serial);
     if (!_manifoldPairs.try_emplace(m, key).second) return;
     PairState& s = _pairs[key];
@@ -138,6 +157,29 @@ void PhysicsWorld::NotePredictiveContacts() {
     btAlignedObjectArray<btPersistentManifold*>& predictive = _impl->dynamics.predictive();
     for (int i = 0; i < predictive.size(); ++i)
         if (predictive[i]->getNumContacts() > 0) TouchStarted(predictive[i]);
+}
+
+void PhysicsWorld::FollowNewListeners() {
+    const World* world = World::CurrentOrNull();  // the one stepping this system
+    if (!world || world->contactListenersAdded() == _seenListeners) return;
+    _seenListeners = world->contactListenersAdded();
+    _colliders.Compact();
+    for (Collider* c : _colliders.items()) {
+        if (c->_pending || !c->_shape) continue;
+        c->_heard = Heard(*c);
+        if (c->_object) c->_info.heard = c->_heard;
+    }
+    _bodies.Compact();
+    for (Rigidbody* rb : _bodies.items()) {
+        rb->_info.heard = false;
+        for (const Collider* c : rb->_solids)
+            rb->_info.heard |= c->_heard;
+    }
+    btCollisionDispatcher& dispatcher = _impl->dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (m->getNumContacts() > 0 && !_manifoldPairs.contains(m)) TouchStarted(m);
+    }
 }
 
 void PhysicsWorld::CopyContacts(const PairState& p, PendingCall& call) {

@@ -218,6 +218,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._shape->setUserPointer(&c);
     Rigidbody* rb = NearestBody(c);
     c._attached = rb;
+    c._heard = Heard(c);
     if (rb && !c.isTrigger()) {
         rb->_solids.push_back(&c);
         MarkShapeDirty(*rb);
@@ -230,6 +231,7 @@ void PhysicsWorld::Attach(Collider& c) {
     c._info.body = rb;
     c._info.layers = 1u << c._seenLayer;
     c._info.trigger = c.isTrigger();
+    c._info.heard = c._heard;
     c._object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c._object;
     o.setCollisionShape(c._shape.get());
@@ -385,8 +387,11 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     btCollisionShape* shape = &_impl->emptyShape;
     std::unique_ptr<btCompoundShape> compound;
     uint32_t layers = 0;
-    for (Collider* c : rb._solids)
+    rb._info.heard = false;
+    for (Collider* c : rb._solids) {
         layers |= 1u << c->_seenLayer;
+        rb._info.heard |= c->_heard;
+    }
     if (rb._solids.size() == 1 && &rb._solids[0]->sceneObject() == &rb.sceneObject() &&
         rb._solids[0]->center() == Vec3(0.0f)) {
         shape = rb._solids[0]->_shape.get();  // one collider at the pivot: no compound needed
@@ -677,6 +682,7 @@ void PhysicsWorld::PhysicsStep(float dt) {
     for (DistanceLimit* limit : _distanceLimits.items())
         limit->BeforeStep(*_dynamics);
     // One Bullet step of exactly dt: the world's fixed step and Bullet's agree.
+    FollowNewListeners();
     _dynamics->stepSimulation(dt, 0, dt);
     for (DistanceLimit* limit : _distanceLimits.items())
         limit->AfterStep(*_dynamics);

@@ -42,7 +42,10 @@ struct PhysicsObjectInfo;
 // while its manifold holds points: a new pair gives an enter call, a continuing trigger pair one
 // stay call per step, a vanished pair an exit call, to the created components of each
 // collider's object and, if different, its body's object. A collider that leaves the world
-// takes its pairs with it without exit calls; enabled again, it meets them afresh.
+// takes its pairs with it without exit calls; enabled again, it meets them afresh. Only pairs
+// where one of those objects holds a component answering a trigger or collision call are
+// followed (heaps of loot touch by the thousand and tell no one); a pair that gains such a
+// listener while it touches is met afresh.
 class PhysicsWorld final : public WorldSystem {
 public:
     // Systems that move things physics must see (tweens) use a lower order.
@@ -195,6 +198,8 @@ private:
     void TouchStarted(const btPersistentManifold* m);
     bool TouchEnded(const btPersistentManifold* m);
     void NotePredictiveContacts();
+    void FollowNewListeners();
+    static bool Heard(const Collider& c);
     void DiffPairs();
     void Deliver();
     void CopyContacts(const PairState& p, PendingCall& call);
@@ -234,6 +239,7 @@ private:
         0, std::hash<const btPersistentManifold*>{}, std::equal_to<const btPersistentManifold*>{},
         RecyclingAllocator<std::pair<const btPersistentManifold* const, uint64_t>>(_pairMemory)};
     std::vector<uint64_t> _changedPairs, _triggerPairs, _stepPairs;
+    uint64_t _seenListeners = 0;  // World::contactListenersAdded() when the pairs were last chosen
     std::vector<PendingCall> _calls;
     std::vector<ContactPoint> _contacts;
     std::vector<RaycastHit> _hits;

@@ -7,6 +7,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/physics/Collider.h"
@@ -43,6 +44,8 @@ struct PhysicsWorld::Impl {
     // Room for the contacts of a mass destruction (ten thousand loot) in Bullet's own pools,
     // so that a busy step takes no block from the heap.
     static constexpr int ContactPoolSize = 12288;
+    // Contact points: ten thousand loot in one heap touch at about 24 000.
+    static constexpr int SolverContactSize = 32768;
     static btDefaultCollisionConstructionInfo PoolSizes() {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = ContactPoolSize;
@@ -50,10 +53,39 @@ struct PhysicsWorld::Impl {
         return info;
     }
 
+    // The solver's working arrays only grow, doubling at each new largest island. Once a step
+    // holds a mass destruction's worth of contacts they grow to the room the pools above give in
+    // one go, so a heap that keeps growing takes no more blocks from the heap in the middle of
+    // play; a world that never gets there never holds that memory.
+    struct Solver final : btSequentialImpulseConstraintSolver {
+        static constexpr int MassContacts = 4096;
+        btScalar solveGroup(btCollisionObject** bodies, int numBodies,
+                            btPersistentManifold** manifolds, int numManifolds,
+                            btTypedConstraint** constraints, int numConstraints,
+                            const btContactSolverInfo& info, btIDebugDraw* debugDrawer,
+                            btDispatcher* dispatcher) override {
+            int points = 0;
+            for (int i = 0; i < numManifolds; ++i)
+                points += manifolds[i]->getNumContacts();
+            if (points > MassContacts && points > m_tmpSolverContactConstraintPool.capacity()) {
+                const int room = std::max(points, SolverContactSize);
+                m_tmpSolverContactConstraintPool.reserve(room);
+                m_tmpSolverContactFrictionConstraintPool.reserve(room);
+                m_orderTmpConstraintPool.reserve(room);
+                m_orderFrictionConstraintPool.reserve(room);
+            }
+            if (numBodies > MassContacts && numBodies >= m_tmpSolverBodyPool.capacity())
+                m_tmpSolverBodyPool.reserve(std::max(numBodies + 1, ContactPoolSize));
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+                debugDrawer, dispatcher);
+        }
+    };
+
     btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     Dynamics dynamics{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btEmptyShape emptyShape;

@@ -133,9 +133,10 @@ void SceneDraw::Visit3D(const Transform& t, DrawList& out) {
 bool SceneDraw::SurfaceBelow(const Vec3& at, Vec3& point, Vec3& normal) {
     const auto cx = static_cast<int32_t>(std::floor(at.x / GroundCellSize));
     const auto cz = static_cast<int32_t>(std::floor(at.z / GroundCellSize));
-    const uint32_t hash =
-        static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cz) * 19349663u;
-    GroundCell& cell = _ground[hash % GroundCellCount];
+    // The table tiles the ground: cells closer than GroundCellSide cells never share a slot.
+    const uint32_t slot = (static_cast<uint32_t>(cx) % GroundCellSide) +
+                          GroundCellSide * (static_cast<uint32_t>(cz) % GroundCellSide);
+    GroundCell& cell = _ground[slot];
     const uint64_t statics = _physics->staticVersion();
     if (!cell.cast || cell.x != cx || cell.z != cz || cell.statics != statics) {
         cell.cast = true;

@@ -47,9 +47,10 @@ private:
     // The static surfaces over a cell of the ground, top down (a ray from high above, then
     // from under each surface found), cast when first needed and kept while the statics stay
     // the same: moving meshes find the surface under them without a ray each. Cells share a
-    // fixed table by a hash of their place; a clash casts again.
+    // fixed table that repeats every 64 m; a clash casts again.
     static constexpr float GroundCellSize = 0.5f;
-    static constexpr size_t GroundCellCount = 16384;
+    static constexpr uint32_t GroundCellSide = 128;
+    static constexpr size_t GroundCellCount = GroundCellSide * GroundCellSide;
     static constexpr int GroundCellLayers = 4;
     struct GroundCell {
         int32_t x = 0, z = 0;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include "Scratch.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -109,6 +110,60 @@ TEST_F(RunGameTest, AutoplayStartsOnceTheFirstSceneIsThere) {
     EXPECT_EQ(rubble::RunGame(options), 0);
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(sawScene);
+}
+
+// A real clock on which every reading is a second later: each physics step looks far over any
+// budget.
+double g_slowSeconds = 0.0;
+double SlowClock() {
+    return g_slowSeconds += 1.0;
+}
+
+// Wherever the frame time is fixed, a frame takes the steps its time owes however long they
+// take, so a run plays the same on any machine; only a window's own pace has a budget.
+TEST_F(RunGameTest, FixedFrameTimesStepTheSameHoweverLongTheStepsTake) {
+    WriteScene(3.0f);  // three times as fast: a frame owes up to three steps
+    const std::string script = dir + "/input.txt";
+    std::ofstream(script) << "0.0 key Up down\n";
+    testenv::ScopedEnv env;
+    env.Set("SDL_VIDEODRIVER", "offscreen");
+    struct Case {
+        const char* name;
+        bool headless, input, record;
+        bool budget;
+    };
+    for (const Case& k : {Case{"headless", true, false, false, false},
+                          Case{"headless, scripted", true, true, false, false},
+                          Case{"window, scripted", false, true, false, false},
+                          Case{"window, recorded", false, false, true, false},
+                          Case{"window at its own pace", false, false, false, true}}) {
+        SCOPED_TRACE(k.name);
+        rubble::Options o = options;
+        o.headless = k.headless;
+        o.noAudio = true;
+        o.input = k.input ? script : "";
+        o.record = k.record ? dir + "/record.txt" : "";
+        int code = -1;
+        rubble::GameSessionPtr session = rubble::StartGame(o, code);
+        ASSERT_TRUE(session) << code;
+        engine::Clock& clock = rubble::SessionWorld(*session).clock();
+        EXPECT_EQ(clock.physicsBudgetSeconds > 0.0, k.budget);
+        if (!k.budget) {
+            clock.realClock = &SlowClock;
+            uint64_t mostSteps = 0;
+            for (int i = 0; i < 60; ++i) {
+                const uint64_t before = clock.physicsStepCount;
+                ASSERT_TRUE(rubble::StepGame(*session));
+                mostSteps = std::max(mostSteps, clock.physicsStepCount - before);
+            }
+            EXPECT_GE(mostSteps, 2u) << "frames that owe several steps";
+            EXPECT_EQ(clock.cappedFrames, 0u);
+            EXPECT_EQ(clock.droppedTime, 0.0);
+            EXPECT_NEAR(static_cast<double>(clock.physicsStepCount) * clock.fixedDeltaTime,
+                        clock.time, clock.fixedDeltaTime);
+        }
+        EXPECT_EQ(rubble::FinishGame(*session), 0);
+    }
 }
 
 TEST_F(RunGameTest, ABrokenSceneStopsTheStartNamingTheFile) {

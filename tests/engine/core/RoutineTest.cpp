@@ -169,6 +169,48 @@ TEST(FrameLoopTest, StepCapSlowsALongFrameDownInsteadOfSteppingMore) {
     EXPECT_EQ(clock.cappedFrames, 1u);
 }
 
+// A real clock that only the steps move: each step costs what the test says it does.
+double g_fakeSeconds = 0.0;
+double FakeClock() {
+    return g_fakeSeconds;
+}
+struct CostlyStep : Component {
+    double cost = 0.0;
+    int steps = 0;
+    void PhysicsStep() override {
+        ++steps;
+        g_fakeSeconds += cost;
+    }
+};
+
+// With a budget of real time for a frame's physics, a frame owed four steps takes as many as fit
+// by the cost of those it took (at least one); the game loses the rest and counts the frame.
+TEST(FrameLoopTest, ExpensiveStepsStopAtTheFramesBudgetAndSlowTheGame) {
+    struct Case {
+        double stepCost;
+        int steps;
+    };
+    for (const Case& k :
+         {Case{0.001, 4}, Case{0.012, 4}, Case{0.02, 2}, Case{0.03, 1}, Case{1.0, 1}}) {
+        SCOPED_TRACE(k.stepCost);
+        World world;
+        auto& costly = world.CreateObject("c").AddComponent<CostlyStep>();
+        costly.cost = k.stepCost;
+        Clock& clock = world.clock();
+        clock.maximumPhysicsSteps = 4;
+        clock.physicsBudgetSeconds = 0.05;
+        clock.realClock = &FakeClock;
+        world.Step(0.081f);  // four steps owed, and a little over
+        EXPECT_EQ(costly.steps, k.steps);
+        const bool slowed = k.steps < 4;
+        EXPECT_EQ(clock.cappedFrames, slowed ? 1u : 0u);
+        EXPECT_NEAR(clock.droppedTime, 0.02 * (4 - k.steps), 1e-6);
+        EXPECT_NEAR(clock.time, 0.02 * k.steps + 0.001, 1e-6);  // the part step stays owed
+        EXPECT_NEAR(clock.accumulator, 0.001, 1e-6);
+        EXPECT_NEAR(Time::deltaTime(), 0.02 * k.steps + 0.001, 1e-6);
+    }
+}
+
 }  // namespace
 
 // Worlds keep their own clocks. A routine's waits are timed against its owner's world, and a

@@ -571,6 +571,38 @@ TEST_F(PhysicsTest, LeavingTheWorldEndsContactsWithoutLaterCalls) {
     }
 }
 
+// Pairs that tell no one are not followed; a listener that joins while a pair touches meets it
+// afresh: an enter at the next step, then stays and the exit as usual.
+TEST_F(PhysicsTest, AListenerJoiningATouchingPairMeetsItAtTheNextStep) {
+    enum class Where { OnTheTrigger, OnTheBodyOfAChildCollider };
+    for (Where where : {Where::OnTheTrigger, Where::OnTheBodyOfAChildCollider}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        World w;
+        w.AddSystem<PhysicsWorld>(PhysicsWorld::SystemOrder);
+        SceneObject& zone = w.CreateObject("zone");
+        auto& trigger = zone.AddComponent<BoxCollider>();
+        trigger.SetSize(Vec3(4));
+        trigger.SetIsTrigger(true);
+        SceneObject& body = w.CreateObject("body");
+        auto& rb = body.AddComponent<Rigidbody>();
+        rb.SetUseGravity(false);
+        SceneObject& part = w.CreateObject("part", &body.transform());
+        part.AddComponent<SphereCollider>();
+        w.RunFrames(3, 0.02f);
+
+        SceneObject& listener = where == Where::OnTheTrigger ? zone : body;
+        auto& log = listener.AddComponent<ContactLog>();
+        w.RunFrames(3, 0.02f);
+        body.transform().SetPosition(Vec3(0, 10, 0));
+        w.RunFrames(2, 0.02f);
+        EXPECT_EQ(log.Kinds(), (std::vector<std::string>{"TriggerEnter", "TriggerStay",
+                                                         "TriggerStay", "TriggerExit"}));
+        ASSERT_FALSE(log.entries.empty());
+        EXPECT_EQ(log.entries[0].step, 4u);
+        EXPECT_EQ(log.entries[0].other, where == Where::OnTheTrigger ? "part" : "zone");
+    }
+}
+
 TEST_F(PhysicsTest, CollidersUnderOneBodyFormOneCompoundAndCallBothObjects) {
     Ground();
     SceneObject& cart = world.CreateObject("cart");
