@@ -161,7 +161,8 @@ std::shared_ptr<Asset> AssetLibrary::Load(const std::string& path, const std::ty
             const AssetTypeEntry* e = registry.FindAssetType(t);
             return e ? e->name : DemangledName(t);
         };
-        std::string held = nameOf(typeid(*a));
+        const Asset& asset = *a;
+        std::string held = nameOf(typeid(asset));
         std::string wanted = expected ? nameOf(*expected) : std::string("another type");
         if (referencedFrom.empty())
             throw ContentError(key + ": wrong kind: the file holds " + held + ", not " + wanted);

@@ -68,7 +68,7 @@ bool OpenDevice(std::string* why) {
     if (Device() != 0) return true;
     // The sound libraries under SDL print several lines of their own when there is no sound
     // card; the caller says it once, in its own words.
-    QuietStderr quiet;
+    [[maybe_unused]] QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (why) *why = std::string("no audio: ") + SDL_GetError();
         return false;
