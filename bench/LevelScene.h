@@ -27,7 +27,7 @@ public:
     explicit LevelScene(const std::string& tag) {
         savePath =
             (std::filesystem::temp_directory_path() / ("rubble-bench-" + tag + ".db")).string();
-        std::filesystem::remove(savePath);
+        RemoveSave();
         engine::SetSaveStore(engine::KeyValueStore::Open(savePath));
         static bool registered = false;
         if (!registered) {
@@ -45,7 +45,14 @@ public:
     }
     ~LevelScene() {
         engine::SetSaveStore(nullptr);
-        std::filesystem::remove(savePath);
+        RemoveSave();
+    }
+
+    // The save with its write-ahead log and index beside it: a log left behind would be taken
+    // for a damaged save by the next scene's store.
+    void RemoveSave() const {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(savePath + suffix);
     }
 
     // Drops `count` loot items from the level's pool on a grid over the island's north part,
