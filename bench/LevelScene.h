@@ -4,7 +4,9 @@
 // loot lying on the island: what the frame benchmarks measure.
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +17,25 @@
 #include "engine/data/KeyValueStore.h"
 #include "engine/data/SceneManager.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
 #include "game/GameTypes.h"
 #include "game/buildings/SomeItem.h"
 #include "game/core/DataStorage.h"
 #include "game/core/GameManager.h"
 
 namespace bench {
+
+// The offscreen window a benchmark draws in, without waiting for the display; null, with the
+// reason printed, when there is no GL.
+inline std::unique_ptr<engine::Window> OpenUncappedWindow() {
+    engine::WindowOptions options;
+    options.vsync = false;
+    std::string error;
+    std::unique_ptr<engine::Window> window = engine::Window::Open(options, &error);
+    if (!window) std::printf("no offscreen GL: %s\n", error.c_str());
+    return window;
+}
 
 class LevelScene {
 public:
@@ -53,6 +68,11 @@ public:
     void RemoveSave() const {
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(savePath + suffix);
+    }
+
+    // From now on each frame is drawn into `window`.
+    void DrawInto(engine::Window& window) {
+        world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder, world, window);
     }
 
     // Drops `count` loot items from the level's pool on a grid over the island's north part,

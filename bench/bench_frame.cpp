@@ -10,13 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "bench/LevelScene.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "game/demolisher/MagneticField.h"
 
@@ -84,21 +82,10 @@ int main() {
     for (const bool windowed : {false, true}) {
         for (const int loot : {0, 100, 1000}) {
             std::unique_ptr<engine::Window> window;
-            if (windowed) {
-                engine::WindowOptions options;
-                options.vsync = false;
-                std::string error;
-                window = engine::Window::Open(options, &error);
-                if (!window) {
-                    std::printf("windowed: no offscreen GL: %s\n", error.c_str());
-                    return 1;
-                }
-            }
+            if (windowed && !(window = bench::OpenUncappedWindow())) return 1;
             {
                 bench::LevelScene scene(windowed ? "frame-window" : "frame-headless");
-                if (window)
-                    scene.world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
-                                                                scene.world, *window);
+                if (window) scene.DrawInto(*window);
                 scene.DropLoot(loot);
                 scene.world.RunFrames(300);  // settles and sleeps; buffers reach their size
                 const Figures f = Measure(scene, window.get(), windowed ? 60 : 600);

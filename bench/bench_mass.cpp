@@ -11,14 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/LevelScene.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 
 namespace {
@@ -44,21 +42,10 @@ int main(int argc, char** argv) {
     for (const bool windowed : {true, false})
         for (const int n : counts) {
             std::unique_ptr<engine::Window> window;
-            if (windowed) {
-                engine::WindowOptions options;
-                options.vsync = false;
-                std::string error;
-                window = engine::Window::Open(options, &error);
-                if (!window) {
-                    std::printf("no offscreen GL: %s\n", error.c_str());
-                    return 1;
-                }
-            }
+            if (windowed && !(window = bench::OpenUncappedWindow())) return 1;
             {
                 bench::LevelScene scene("mass");
-                if (window)
-                    scene.world.AddSystem<engine::RenderSystem>(engine::RenderSystem::SystemOrder,
-                                                                scene.world, *window);
+                if (window) scene.DrawInto(*window);
                 scene.world.clock().maximumPhysicsSteps = 4;  // as the game runs
                 scene.DropLoot(n);
                 auto frame = [&](float dt) {

@@ -103,6 +103,11 @@ bool PhysicsWorld::Heard(const Collider& c) {
     return rb && &rb->sceneObject() != &c.sceneObject() && HoldsListener(rb->sceneObject());
 }
 
+bool PhysicsWorld::Heard(const Rigidbody& rb) {
+    return std::any_of(rb._solids.begin(), rb._solids.end(),
+                       [](const Collider* c) { return c->_heard; });
+}
+
 void PhysicsWorld::TouchStarted(const btPersistentManifold* m) {
     // Every point of a manifold is between the same two colliders: a compound body's children
     // each get their own manifold.
@@ -170,11 +175,8 @@ void PhysicsWorld::FollowNewListeners() {
         if (c->_object) c->_info.heard = c->_heard;
     }
     _bodies.Compact();
-    for (Rigidbody* rb : _bodies.items()) {
-        rb->_info.heard = false;
-        for (const Collider* c : rb->_solids)
-            rb->_info.heard |= c->_heard;
-    }
+    for (Rigidbody* rb : _bodies.items())
+        rb->_info.heard = Heard(*rb);
     btCollisionDispatcher& dispatcher = _impl->dispatcher;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);

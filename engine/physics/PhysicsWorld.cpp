@@ -387,11 +387,9 @@ void PhysicsWorld::RebuildBody(Rigidbody& rb) {
     btCollisionShape* shape = &_impl->emptyShape;
     std::unique_ptr<btCompoundShape> compound;
     uint32_t layers = 0;
-    rb._info.heard = false;
-    for (Collider* c : rb._solids) {
+    for (Collider* c : rb._solids)
         layers |= 1u << c->_seenLayer;
-        rb._info.heard |= c->_heard;
-    }
+    rb._info.heard = Heard(rb);
     if (rb._solids.size() == 1 && &rb._solids[0]->sceneObject() == &rb.sceneObject() &&
         rb._solids[0]->center() == Vec3(0.0f)) {
         shape = rb._solids[0]->_shape.get();  // one collider at the pivot: no compound needed

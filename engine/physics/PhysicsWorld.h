@@ -200,6 +200,7 @@ private:
     void NotePredictiveContacts();
     void FollowNewListeners();
     static bool Heard(const Collider& c);
+    static bool Heard(const Rigidbody& rb);  // one of its solid colliders is
     void DiffPairs();
     void Deliver();
     void CopyContacts(const PairState& p, PendingCall& call);
